@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine if needed, builds, and opens the demo station.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/ensure-deps.sh
+build=${HOLVASTRIN_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+
+if [[ -x "$build/src/ui/holvastrin" ]]; then
+  exec "$build/src/ui/holvastrin" "${1:-scenarios/demo.xml}"
+fi
+
+# The windows are not built yet: play the bundled scenario headless instead.
+scenario=${1:-tests/fixtures/small-game.xml}
+echo "The panel window is not available yet; running $scenario headless for one minute of game time."
+script=$(mktemp)
+trap 'rm -f "$script"' EXIT
+printf 'run\nwait 60\npause\n' >"$script"
+exec "$build/tools/hvx/hvx" run "$scenario" --script "$script"

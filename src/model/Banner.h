@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Logic.h"
+
+class TBanner : public TPointedObject {
+public:
+    void LoadFromXml(const TXmlNode& node) override;
+    void SaveToXml(TXmlNode& node) const override;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Logic.h"
+
+class TRoute : public TECObject {
+public:
+    void LoadFromXml(const TXmlNode& node) override;
+    void SaveToXml(TXmlNode& node) const override;
+    void Step() override {}
+};

@@ -1,0 +1,164 @@
+#include "XmlText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include <pugixml.hpp>
+
+#include "core/Errors.h"
+
+namespace hv {
+namespace {
+
+void ImportChildren(const pugi::xml_node& from, TXmlNode& to)
+{
+    for (const pugi::xml_attribute& a : from.attributes())
+        to.WriteAttributeString(a.name(), a.value());
+    for (const pugi::xml_node& child : from.children()) {
+        switch (child.type()) {
+        case pugi::node_element:
+            ImportChildren(child, *to.NodeNew(child.name()));
+            break;
+        case pugi::node_pcdata:
+            to.AddNode(TsdNodeKind::CharData)->SetValue(child.value());
+            break;
+        case pugi::node_cdata:
+            to.AddNode(TsdNodeKind::CData)->SetValue(child.value());
+            break;
+        case pugi::node_comment:
+            to.AddNode(TsdNodeKind::Comment)->SetValue(child.value());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void ExportChildren(const TXmlNode& from, pugi::xml_node to)
+{
+    for (size_t i = 0; i < from.NodeCount(); ++i) {
+        const TXmlNode& child = *from.Nodes(i);
+        switch (child.Kind()) {
+        case TsdNodeKind::Attribute:
+            to.append_attribute(child.Name().c_str()).set_value(child.Value().c_str());
+            break;
+        case TsdNodeKind::Element:
+            ExportChildren(child, to.append_child(child.Name().c_str()));
+            break;
+        case TsdNodeKind::CharData:
+            to.append_child(pugi::node_pcdata).set_value(child.Value().c_str());
+            break;
+        case TsdNodeKind::CData:
+            to.append_child(pugi::node_cdata).set_value(child.Value().c_str());
+            break;
+        case TsdNodeKind::Comment:
+            to.append_child(pugi::node_comment).set_value(child.Value().c_str());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Raw tabs and line ends in attribute values are kept (notebook and chat texts hold them).
+constexpr unsigned ParseFlags =
+    (pugi::parse_default | pugi::parse_declaration | pugi::parse_comments) & ~pugi::parse_wconv_attribute;
+
+}  // namespace
+
+std::unique_ptr<TNativeXml> ParseXmlText(std::string_view text)
+{
+    pugi::xml_document pdoc;
+    const pugi::xml_parse_result result = pdoc.load_buffer(text.data(), text.size(), ParseFlags, pugi::encoding_utf8);
+    if (!result)
+        throw ELoadError(std::string("Ошибка разбора XML (") + result.description() + ") в позиции " +
+                         std::to_string(result.offset));
+    auto doc = std::make_unique<TNativeXml>();
+    for (const pugi::xml_node& top : pdoc.children()) {
+        if (top.type() == pugi::node_declaration) {
+            TXmlNode* decl = doc->AddNode(TsdNodeKind::Declaration);
+            for (const pugi::xml_attribute& a : top.attributes())
+                decl->WriteAttributeString(a.name(), a.value());
+        } else if (top.type() == pugi::node_element) {
+            TXmlNode* el = doc->AddNode(TsdNodeKind::Element);
+            el->SetName(top.name());
+            ImportChildren(top, *el);
+        }
+    }
+    if (!doc->Root())
+        throw ELoadError("В документе XML нет корневого элемента");
+    return doc;
+}
+
+std::unique_ptr<TNativeXml> LoadXmlFile(const std::string& path)
+{
+    const std::string text = ReadWholeFile(path);
+    try {
+        return ParseXmlText(text);
+    } catch (const ELoadError& e) {
+        throw ELoadError(path + ": " + e.what());
+    }
+}
+
+std::string ToXmlText(const TNativeXml& document)
+{
+    pugi::xml_document pdoc;
+    for (size_t i = 0; i < document.NodeCount(); ++i) {
+        const TXmlNode& top = *document.Nodes(i);
+        if (top.Kind() == TsdNodeKind::Declaration) {
+            pugi::xml_node decl = pdoc.append_child(pugi::node_declaration);
+            for (size_t k = 0; k < top.NodeCount(); ++k)
+                if (top.Nodes(k)->Kind() == TsdNodeKind::Attribute)
+                    decl.append_attribute(top.Nodes(k)->Name().c_str()).set_value(top.Nodes(k)->Value().c_str());
+        } else if (top.Kind() == TsdNodeKind::Element) {
+            ExportChildren(top, pdoc.append_child(top.Name().c_str()));
+        }
+    }
+    std::ostringstream out;
+    pdoc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+void SaveXmlFile(const TNativeXml& document, const std::string& path)
+{
+    WriteFileAtomically(path, ToXmlText(document));
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ELoadError("Не удаётся открыть файл «" + path + "»: " + std::strerror(errno));
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad())
+        throw ELoadError("Ошибка чтения файла «" + path + "»");
+    return buf.str();
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes)
+{
+    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f)
+        throw ESaveError("Не удаётся создать файл «" + temp + "»: " + std::strerror(errno));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool flushed = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !flushed || !closed) {
+        const int err = errno;
+        std::remove(temp.c_str());
+        throw ESaveError("Ошибка записи файла «" + path + "»: " + std::strerror(err));
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        std::remove(temp.c_str());
+        throw ESaveError("Не удаётся заменить файл «" + path + "»: " + std::strerror(err));
+    }
+}
+
+}  // namespace hv

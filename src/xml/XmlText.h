@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "NativeXml.h"
+
+// Text XML for tests, fixtures and scenario authors; the program's own files are the container.
+namespace hv {
+
+// Parses text XML into a new document; throws ELoadError with the parser's message and offset.
+std::unique_ptr<TNativeXml> ParseXmlText(std::string_view text);
+std::unique_ptr<TNativeXml> LoadXmlFile(const std::string& path);
+
+// Indented text XML; the same document always gives the same text.
+std::string ToXmlText(const TNativeXml& document);
+// Written beside the target and renamed over it, so a failure leaves the old file; throws
+// ESaveError.
+void SaveXmlFile(const TNativeXml& document, const std::string& path);
+
+// Whole-file helpers shared by the tools.
+std::string ReadWholeFile(const std::string& path);              // throws ELoadError
+void WriteFileAtomically(const std::string& path, std::string_view bytes);   // throws ESaveError
+
+}  // namespace hv

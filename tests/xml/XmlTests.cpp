@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "xml/NativeXml.h"
+#include "xml/XmlText.h"
+
+TEST(NativeXml, DocumentForSavingHoldsDeclarationAndRoot)
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    ASSERT_EQ(doc->NodeCount(), 2u);
+    const TXmlNode* decl = doc->Nodes(0);
+    EXPECT_EQ(decl->Kind(), TsdNodeKind::Declaration);
+    EXPECT_EQ(decl->DirectNodeCount, 2);
+    EXPECT_EQ(decl->ReadAttributeString("version"), "1.0");
+    EXPECT_EQ(decl->ReadAttributeString("encoding"), "utf-8");
+    ASSERT_NE(doc->Root(), nullptr);
+    EXPECT_EQ(doc->Root()->Name(), "Game");
+    // Symbols in order of addition.
+    EXPECT_EQ(doc->Symbols().Text(1), "version");
+    EXPECT_EQ(doc->Symbols().Text(5), "Game");
+}
+
+TEST(NativeXml, AttributesStayAheadOfChildElements)
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    TXmlNode& root = *doc->Root();
+    root.NodeNew("Pult");
+    root.WriteAttributeInteger("A", 1);
+    root.WriteAttributeInteger("B", 2);
+    root.WriteAttributeInteger("A", 3);   // rewriting keeps the place
+    ASSERT_EQ(root.NodeCount(), 3u);
+    EXPECT_EQ(root.DirectNodeCount, 2);
+    EXPECT_EQ(root.Nodes(0)->Name(), "A");
+    EXPECT_EQ(root.Nodes(0)->Value(), "3");
+    EXPECT_EQ(root.Nodes(2)->Kind(), TsdNodeKind::Element);
+    EXPECT_EQ(root.ElementCount(), 1u);
+    EXPECT_EQ(root.FindNode("Pult"), root.Nodes(2));
+    EXPECT_EQ(root.FindNode("A"), nullptr);   // attributes are not elements
+}
+
+TEST(NativeXml, ReadsWithDefaults)
+{
+    auto doc = ::hv::ParseXmlText(R"(<E I="12" H="$ff" Bad="x" Empty="" B1="TRUE" B2="-1" B3="yes" F="0.5" S="текст"/>)");
+    const TXmlNode& e = *doc->Root();
+    EXPECT_EQ(e.ReadAttributeInteger("I", -1), 12);
+    EXPECT_EQ(e.ReadAttributeInteger("H", -1), 255);
+    EXPECT_EQ(e.ReadAttributeInteger("Bad", -1), -1);
+    EXPECT_EQ(e.ReadAttributeInteger("Empty", -1), -1);
+    EXPECT_EQ(e.ReadAttributeInteger("Missing", -1), -1);
+    EXPECT_TRUE(e.ReadAttributeBool("B1"));
+    EXPECT_TRUE(e.ReadAttributeBool("B2"));
+    EXPECT_TRUE(e.ReadAttributeBool("B3", true));
+    EXPECT_FALSE(e.ReadAttributeBool("B3", false));
+    EXPECT_EQ(e.ReadAttributeFloat("F"), 0.5);
+    EXPECT_EQ(e.ReadAttributeFloat("Empty"), 0.0);
+    EXPECT_EQ(e.ReadAttributeFloat("Missing"), 0.0);
+    EXPECT_EQ(e.ReadAttributeString("S"), "текст");
+    EXPECT_EQ(e.ReadAttributeString("Empty", "d"), "d");
+}
+
+TEST(NativeXml, BadRealAndMissingRequiredPartsNameTheElementAndAttribute)
+{
+    auto doc = ::hv::ParseXmlText(R"(<Game><Pult SwitchingTime="1,5"/></Game>)");
+    const TXmlNode& pult = *doc->Root()->FindNode("Pult");
+    try {
+        pult.ReadAttributeFloat("SwitchingTime");
+        FAIL() << "no error";
+    } catch (const ELoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("Game/Pult"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("SwitchingTime"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(doc->Root()->ReadAttributeRequiredFloat("StartDateTime"), ELoadError);
+    EXPECT_THROW(doc->Root()->RequiredNode("TrackLayout"), ELoadError);
+}
+
+TEST(NativeXml, ValuesAreHeldEscapedAndReadBackUnchanged)
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    const std::string tricky = "\"&'<>\r\n\tend";
+    doc->Root()->WriteAttributeString("T", tricky);
+    const TXmlNode* attr = doc->Root()->AttributeByName("T");
+    EXPECT_EQ(attr->ValueRaw(), "&quot;&amp;&apos;&lt;&gt;\r\n\tend");
+    EXPECT_EQ(doc->Root()->ReadAttributeString("T"), tricky);
+    EXPECT_EQ(::hv::UnescapeXmlValue("&#1055;&#x41;&bogus;&"), "ПA&bogus;&");
+}
+
+TEST(XmlText, TextRoundTripIsStable)
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    TXmlNode& root = *doc->Root();
+    root.WriteAttributeString("Name", "Станция \"Н\" & <ко>");
+    root.WriteAttributeString("Chat", "line1\r\nline2\tx");
+    root.NodeNew("Pult")->WriteAttributeHex("Flags", 0x80000001u, 8);
+    root.NodeNew("Empty");
+    const std::string once = ::hv::ToXmlText(*doc);
+    auto back = ::hv::ParseXmlText(once);
+    EXPECT_EQ(back->Root()->ReadAttributeString("Chat"), "line1\r\nline2\tx");
+    EXPECT_EQ(back->Root()->ReadAttributeString("Name"), "Станция \"Н\" & <ко>");
+    EXPECT_EQ(::hv::ToXmlText(*back), once);
+}
+
+TEST(XmlText, BrokenTextIsRefusedWithAMessage)
+{
+    for (const char* bad : {"", "<Game", "<Game></Pult>", "just text", "<?xml version=\"1.0\"?>"})
+        EXPECT_THROW(::hv::ParseXmlText(bad), ELoadError) << bad;
+    EXPECT_THROW(::hv::LoadXmlFile("/nonexistent/file.xml"), ELoadError);
+}
+
+TEST(NativeXml, SwapMovesNodesWithTheirDocument)
+{
+    auto a = ::hv::ParseXmlText("<A x=\"1\"/>");
+    TNativeXml b;
+    b.Swap(*a);
+    ASSERT_NE(b.Root(), nullptr);
+    EXPECT_EQ(&b.Root()->Document(), &b);
+    EXPECT_EQ(b.Root()->ReadAttributeInteger("x"), 1);
+    EXPECT_EQ(a->Root(), nullptr);
+}
