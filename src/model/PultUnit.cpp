@@ -1,12 +1,73 @@
 #include "PultUnit.h"
 
+#include "core/Errors.h"
+#include "GameContext.h"
+
 namespace {
+
 TPult* CurrentPult = nullptr;
+
+template <class T>
+void ReadObjectList(const TXmlNode& parent, std::string_view name, std::vector<std::unique_ptr<T>>& list)
+{
+    // Items are taken by position, whatever their element names.
+    const std::vector<TXmlNode*> children = parent.RequiredNode(name).ChildElements();
+    list.clear();
+    list.resize(children.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+        list[i] = std::make_unique<T>();
+        list[i]->LoadFromXml(*children[i]);
+    }
 }
+
+template <class T>
+void WriteObjectList(TXmlNode& parent, std::string_view name, std::string_view itemName,
+                     const std::vector<std::unique_ptr<T>>& list)
+{
+    TXmlNode* element = parent.NodeNew(name);
+    for (const auto& object : list) {
+        TXmlNode* item = element->NodeNew(itemName);
+        if (object)
+            object->SaveToXml(*item);
+    }
+}
+
+// A grid dimension; a larger one (or a negative one) is a broken document, not a panel to build.
+uint16_t ReadGridSize(const TXmlNode& node, std::string_view name)
+{
+    const int64_t size = node.ReadAttributeInteger(name, 0);
+    if (size < 0 || size > TPult::MaxGridSize)
+        throw ELoadError("Элемент «" + node.Path() + "»: атрибут «" + std::string(name) + "» вне пределов 0.." +
+                         std::to_string(TPult::MaxGridSize) + ": «" + node.ReadAttributeString(name) + "»");
+    return static_cast<uint16_t>(size);
+}
+
+void ReadPlacement(const TXmlNode& node, int16_t& x, int16_t& y, int16_t& dx, int16_t& dy)
+{
+    x = hv::ReadInt16(node, "X", 0);
+    y = hv::ReadInt16(node, "Y", 0);
+    dx = hv::ReadInt16(node, "Dx", 0);
+    dy = hv::ReadInt16(node, "Dy", 0);
+}
+
+void WritePlacement(TXmlNode& node, int16_t x, int16_t y, int16_t dx, int16_t dy)
+{
+    node.WriteAttributeInteger("X", x);
+    node.WriteAttributeInteger("Y", y);
+    node.WriteAttributeInteger("Dx", dx);
+    node.WriteAttributeInteger("Dy", dy);
+}
+
+}  // namespace
 
 TPult* Pult() { return CurrentPult; }
 
-TPult::TPult() : Diesel(std::make_unique<TDiesel>()), Clock(std::make_unique<TClock>()) { CurrentPult = this; }
+TPult::TPult() : Diesel(std::make_unique<TDiesel>()), Clock(std::make_unique<TClock>())
+{
+    SetWidth(1);
+    SetHeight(1);
+    CurrentPult = this;
+}
 
 TPult::~TPult()
 {
@@ -14,8 +75,247 @@ TPult::~TPult()
         CurrentPult = nullptr;
 }
 
-void TPult::LoadFromXml(const TXmlNode& node) { TFlaggedObject::LoadFromXml(node); }
+void TPult::SetWidth(uint16_t newWidth)
+{
+    if (newWidth == Width)
+        return;
+    Cells.resize(newWidth);
+    for (auto& column : Cells)
+        column.resize(Height);
+    Width = newWidth;
+}
 
-void TPult::SaveToXml(TXmlNode& node) const { TFlaggedObject::SaveToXml(node); }
+void TPult::SetHeight(uint16_t newHeight)
+{
+    if (newHeight == Height)
+        return;
+    for (auto& column : Cells)
+        column.resize(newHeight);
+    Height = newHeight;
+}
 
-void TPult::Step() {}
+TPultCell* TPult::GetCell(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= Width || row >= Height)
+        return nullptr;
+    return Cells[static_cast<size_t>(col)][static_cast<size_t>(row)].get();
+}
+
+void TPult::SetCell(int col, int row, std::unique_ptr<TPultCell> cell)
+{
+    if (col < 0 || row < 0 || col >= Width || row >= Height)
+        return;
+    Cells[static_cast<size_t>(col)][static_cast<size_t>(row)] = std::move(cell);
+}
+
+void TPult::LoadFromXml(const TXmlNode& node)
+{
+    TFlaggedObject::LoadFromXml(node);
+    FrameCounter = hv::ReadInt32(node, "FrameCounter", 0);
+    const uint16_t width = ReadGridSize(node, "Width");
+    const uint16_t height = ReadGridSize(node, "Height");
+    // The grid is built anew, so that only the document's cells are in it.
+    Cells.clear();
+    Width = Height = 0;
+    SetWidth(width);
+    SetHeight(height);
+    OccupiedColor = hv::ReadInt16(node, "OccupiedColor", 0);
+    InRouteColor = hv::ReadInt16(node, "InRouteColor", 0);
+    FreeColor = hv::ReadInt16(node, "FreeColor", 0);
+    SwitchingCount = hv::ReadInt16(node, "SwitchingCount", 0);
+    SwitchingTime = node.ReadAttributeFloat("SwitchingTime", 0);
+
+    Pause6sec = node.ReadAttributeBool("Pause6sec", false);
+    SectionHighLighting = node.ReadAttributeBool("SectionHighLighting", false);
+    LongTrainRoutes = node.ReadAttributeBool("LongTrainRoutes", false);
+    LongShuntingRoutes = node.ReadAttributeBool("LongShuntingRoutes", false);
+    RoutePreSetting = node.ReadAttributeBool("RoutePreSetting", false);
+    FlashingRouteSetting = node.ReadAttributeBool("FlashingRouteSetting", false);
+    Approach2Off = node.ReadAttributeBool("Approach2Off", false);
+    AutoReturnInterval15 = node.ReadAttributeBool("AutoReturnInterval15", false);
+    UnusedTrainRouteUnlock = node.ReadAttributeBool("UnusedTrainRouteUnlock", false);
+    AutoBlockAutoReverse = node.ReadAttributeBool("AutoBlockAutoReverse", false);
+    NonZRFlashing = node.ReadAttributeBool("NonZRFlashing", false);
+    ShowSwitches = node.ReadAttributeBool("ShowSwitches", false);
+    AutomationReOpen = node.ReadAttributeBool("AutomationReOpen", false);
+    CrossingApproachFromTrack = node.ReadAttributeBool("CrossingApproachFromTrack", false);
+
+    Interval5Sec = hv::ReadUInt16(node, "Interval5Sec", 0);
+    Interval6Sec = hv::ReadUInt16(node, "Interval6Sec", 0);
+    Interval15Sec = hv::ReadUInt16(node, "Interval15Sec", 0);
+    Interval60Sec = hv::ReadUInt16(node, "Interval60Sec", 0);
+    Interval210Sec = hv::ReadUInt16(node, "Interval210Sec", 0);
+
+    // Each cell goes to its own place; a later cell at the same place replaces the earlier one,
+    // and a cell outside the grid has no place at all.
+    for (const TXmlNode* child : node.RequiredNode("Cells").ChildElements()) {
+        if (child->Name() != "Cell")
+            continue;
+        auto cell = std::make_unique<TPultCell>();
+        cell->LoadFromXml(*child);
+        const int16_t col = cell->X;
+        const int16_t row = cell->Y;
+        SetCell(col, row, std::move(cell));
+    }
+    ReadObjectList(node, "Sections", Sections);
+    ReadObjectList(node, "Signals", Signals);
+    ReadObjectList(node, "Switches", Switches);
+    ReadObjectList(node, "ECs", ECs);
+    ReadObjectList(node, "Crossings", Crossings);
+
+    const std::vector<TXmlNode*> joints = node.RequiredNode("Joints").ChildElements();
+    Joints.assign(joints.size(), TPultJoint{});
+    for (size_t i = 0; i < joints.size(); ++i) {
+        TPultJoint& joint = Joints[i];
+        ReadPlacement(*joints[i], joint.X, joint.Y, joint.Dx, joint.Dy);
+        joint.Oversized = joints[i]->ReadAttributeBool("Oversized", false);
+    }
+    const std::vector<TXmlNode*> labels = node.RequiredNode("Labels").ChildElements();
+    Labels.assign(labels.size(), TPultLabel{});
+    for (size_t i = 0; i < labels.size(); ++i) {
+        TPultLabel& label = Labels[i];
+        ReadPlacement(*labels[i], label.X, label.Y, label.Dx, label.Dy);
+        label.LabelText = labels[i]->ReadAttributeString("LabelText");
+    }
+
+    ReadObjectList(node, "Banners", Banners);
+    Diesel->LoadFromXml(node.RequiredNode("Diesel"));
+    Clock->LoadFromXml(node.RequiredNode("Clock"));
+
+    // A saved long-switching alarm rings again; the bell waits for its button.
+    UpdateSwitchingAlarm();
+    LastActionTime = Game().CurrentDateTime;
+}
+
+void TPult::SaveToXml(TXmlNode& node) const
+{
+    TFlaggedObject::SaveToXml(node);
+    node.WriteAttributeInteger("FrameCounter", FrameCounter);
+    node.WriteAttributeInteger("Width", Width);
+    node.WriteAttributeInteger("Height", Height);
+    node.WriteAttributeInteger("OccupiedColor", OccupiedColor);
+    node.WriteAttributeInteger("InRouteColor", InRouteColor);
+    node.WriteAttributeInteger("FreeColor", FreeColor);
+    node.WriteAttributeInteger("SwitchingCount", SwitchingCount);
+    node.WriteAttributeFloat("SwitchingTime", SwitchingTime);
+
+    node.WriteAttributeBool("Pause6sec", Pause6sec);
+    node.WriteAttributeBool("SectionHighLighting", SectionHighLighting);
+    node.WriteAttributeBool("LongTrainRoutes", LongTrainRoutes);
+    node.WriteAttributeBool("LongShuntingRoutes", LongShuntingRoutes);
+    node.WriteAttributeBool("RoutePreSetting", RoutePreSetting);
+    node.WriteAttributeBool("FlashingRouteSetting", FlashingRouteSetting);
+    node.WriteAttributeBool("Approach2Off", Approach2Off);
+    node.WriteAttributeBool("AutoReturnInterval15", AutoReturnInterval15);
+    node.WriteAttributeBool("UnusedTrainRouteUnlock", UnusedTrainRouteUnlock);
+    node.WriteAttributeBool("AutoBlockAutoReverse", AutoBlockAutoReverse);
+    node.WriteAttributeBool("NonZRFlashing", NonZRFlashing);
+    node.WriteAttributeBool("ShowSwitches", ShowSwitches);
+    node.WriteAttributeBool("AutomationReOpen", AutomationReOpen);
+    node.WriteAttributeBool("CrossingApproachFromTrack", CrossingApproachFromTrack);
+
+    node.WriteAttributeInteger("Interval5Sec", Interval5Sec);
+    node.WriteAttributeInteger("Interval6Sec", Interval6Sec);
+    node.WriteAttributeInteger("Interval15Sec", Interval15Sec);
+    node.WriteAttributeInteger("Interval60Sec", Interval60Sec);
+    node.WriteAttributeInteger("Interval210Sec", Interval210Sec);
+
+    // Column by column, each column from its top row down.
+    TXmlNode* cells = node.NodeNew("Cells");
+    for (const auto& column : Cells)
+        for (const auto& cell : column)
+            if (cell)
+                cell->SaveToXml(*cells->NodeNew("Cell"));
+    WriteObjectList(node, "Sections", "Section", Sections);
+    WriteObjectList(node, "Signals", "Signal", Signals);
+    WriteObjectList(node, "Switches", "Switch", Switches);
+    WriteObjectList(node, "ECs", "EC", ECs);
+    WriteObjectList(node, "Crossings", "Crossing", Crossings);
+
+    TXmlNode* joints = node.NodeNew("Joints");
+    for (const TPultJoint& joint : Joints) {
+        TXmlNode* item = joints->NodeNew("Joint");
+        WritePlacement(*item, joint.X, joint.Y, joint.Dx, joint.Dy);
+        item->WriteAttributeBool("Oversized", joint.Oversized);
+    }
+    TXmlNode* labels = node.NodeNew("Labels");
+    for (const TPultLabel& label : Labels) {
+        TXmlNode* item = labels->NodeNew("Label");
+        WritePlacement(*item, label.X, label.Y, label.Dx, label.Dy);
+        item->WriteAttributeString("LabelText", label.LabelText);
+    }
+
+    WriteObjectList(node, "Banners", "Banner", Banners);
+    Diesel->SaveToXml(*node.NodeNew("Diesel"));
+    Clock->SaveToXml(*node.NodeNew("Clock"));
+}
+
+void TPult::Step()
+{
+    AdvanceBlinkPhase();
+    // Switches before sections before signals: a signal sees the switch positions and the
+    // section states of this same tick.
+    for (const auto& sw : Switches)
+        if (sw)
+            sw->Step();
+    for (const auto& section : Sections)
+        if (section)
+            section->Step();
+    for (const auto& signal : Signals)
+        if (signal)
+            signal->Step();
+    for (const auto& crossing : Crossings)
+        if (crossing)
+            crossing->Step();
+    for (const auto& post : ECs)
+        if (post)
+            post->Step();
+    Diesel->Step();
+    Clock->Step();
+
+    // Strictly later: a switch out of control for exactly the interval does not ring yet.
+    if (SwitchingTime > 0 && !HasAnyFlag(pfLongSwitching) &&
+        Game().CurrentDateTime - SwitchingTime > hv::SecondsToDays(Interval5Sec)) {
+        IncludeFlags(pfLongSwitching);
+        UpdateSwitchingAlarm();
+    }
+}
+
+void TPult::AdvanceBlinkPhase()
+{
+    FrameCounter = static_cast<int32_t>(static_cast<uint32_t>(FrameCounter) + 1u);
+    const bool wasOn = HasAnyFlag(pfBlinkPhase);
+    // On for 9 and off for 6 of every 15 steps.
+    const bool on = FrameCounter % 15 > 5;
+    SetFlag(pfBlinkPhase, on);
+    if (on != wasOn)
+        IncludeFlags(pfBlinkChanged);
+}
+
+void TPult::UpdateBell()
+{
+    if (HasAnyFlag(pfBell))
+        Game().Sound().Play(BellSound);
+    else
+        Game().Sound().Stop(BellSound);
+}
+
+void TPult::UpdateSwitchingAlarm()
+{
+    // The alarm rings while a switch is too long out of control and the bell-off button is not
+    // latched, and also while the button stays latched after the fault has gone.
+    if (HasAnyFlag(pfBellOff) != HasAnyFlag(pfLongSwitching))
+        Game().Sound().Play(SwitchingAlarmSound);
+    else
+        Game().Sound().Stop(SwitchingAlarmSound);
+}
+
+TBanner* TPult::BannerAt(int x, int y)
+{
+    for (const auto& banner : Banners)
+        if (banner && banner->Contains(x, y)) {
+            banner->IncludeFlags(bfGrabbed);
+            return banner.get();
+        }
+    return nullptr;
+}

@@ -1,10 +1,94 @@
 #pragma once
 
-#include "Logic.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "Logic.h"
+#include "Route.h"
+
+// Kind of signal. The main and shunting kinds have route tables; warning signals and repeaters
+// follow the main signal they repeat; a section button only types routes.
+enum TSignalType : uint8_t {
+    stEntry = 0,
+    stRoute = 1,
+    stExit = 2,
+    stBlock = 3,
+    stWarning = 4,
+    stRepeater = 5,
+    stObstruction = 6,
+    stProtection = 7,
+    stHump = 8,
+    stShunting = 9,
+    stSectionButton = 10,
+};
+
+// Bits of the low word of a signal's Flags.
+constexpr uint32_t sgOdd = 0x1;
+constexpr uint32_t sgEven = 0x2;   // neither direction bit: a variant button
+constexpr uint32_t sgTrainCapped = 0x4;
+constexpr uint32_t sgShuntingCapped = 0x8;
+constexpr uint32_t sgMarked = 0x10;
+constexpr uint32_t sgFullyLocked = 0x20;
+constexpr uint32_t sgAutomatic = 0x40;
+constexpr uint32_t sgOpenPending = 0x80;
+constexpr uint32_t sgPressed = 0x100;
+constexpr uint32_t sgNoHint = 0x200;
+constexpr uint32_t sgBlinkLong = 0x400;
+constexpr uint32_t sgBlinkShort = 0x800;
+constexpr uint32_t sgBlinkEven = 0x2000;
+
+// The lamps: the high word of a signal's Flags, one bit per lamp.
+constexpr uint32_t slYellow = 0x10000;
+constexpr uint32_t slGreen = 0x20000;
+constexpr uint32_t slRed = 0x40000;
+constexpr uint32_t slYellow3 = 0x80000;
+constexpr uint32_t slGreen4 = 0x100000;
+constexpr uint32_t slLowerYellow = 0x200000;
+constexpr uint32_t slWhite = 0x400000;
+constexpr uint32_t slBlue = 0x800000;
+constexpr uint32_t slWhite8 = 0x1000000;
+constexpr uint32_t slInvitation = 0x2000000;
+constexpr uint32_t slStripeA = 0x4000000;
+constexpr uint32_t slStripeB = 0x8000000;
+constexpr uint32_t slYellowBlinking = 0x10000000;
+constexpr uint32_t slGreenBlinking = 0x20000000;
+
+// The proceed lamps: a signal showing any of them is open.
+constexpr uint32_t slPermissive = slYellow | slGreen | slYellow3 | slGreen4 | slLowerYellow | slWhite | slWhite8;
+constexpr uint32_t slLampMask = 0xFFFF0000;
+
+// A light signal with its route buttons and its route table.
 class TSignal : public TECObject {
 public:
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
+    std::string GetTypeName(bool pairForm) const override;
     void Step() override {}
+
+    int GetRouteCount() const { return static_cast<int>(Routes.size()); }
+    // nullptr out of range.
+    TRoute* GetRoute(int i) const;
+    // New slots get fresh routes; a negative count empties the table.
+    void SetRouteCount(int count);
+    // A null route or an index outside the table changes nothing.
+    void SetRoute(int i, std::unique_ptr<TRoute> route);
+    void LoadRoutes(const TXmlNode& list);
+    void SaveRoutes(TXmlNode& list) const;
+
+    int16_t TrackNode = -1;
+    int16_t Crossing = -1;
+    int16_t SectionFrom = -1;
+    int16_t SectionTo = -1;
+    std::string Matrix;   // one character per lamp code
+    int16_t Repeater = -1;
+    TSignalType SignalType = stEntry;
+    int16_t PreviousSignal = -1;
+    int16_t RouteToSetting = -1;
+    int16_t RouteLocked = -1;
+    int16_t DCCounter = 0;
+
+private:
+    std::vector<std::unique_ptr<TRoute>> Routes;
 };

@@ -1,10 +1,103 @@
 #pragma once
 
-#include "Logic.h"
+#include <cstdint>
+#include <memory>
+#include <string>
 
+#include "Logic.h"
+#include "core/DateTime.h"
+
+// State of a switch's control circuit. Plus and minus are also the position a route or a trap
+// needs; the two moving states double as the throw direction.
+enum TControlledState : uint8_t {
+    csPlus = 0,
+    csMinus = 1,
+    csNoControl = 2,
+    csMovingPlus = 3,
+    csMovingMinus = 4,
+};
+
+// Bits of a switch's Flags.
+constexpr uint32_t swCommandPlus = 0x1;
+constexpr uint32_t swCommandMinus = 0x2;
+constexpr uint32_t swRouteLocked = 0x4;
+constexpr uint32_t swFollowUp = 0x8;
+constexpr uint32_t swRedCap = 0x10;
+constexpr uint32_t swAuxThrow = 0x20;
+constexpr uint32_t swKeyPlus = 0x40;
+constexpr uint32_t swKeyMinus = 0x80;
+constexpr uint32_t swAutoReturnPlus = 0x100;
+constexpr uint32_t swAutoReturnMinus = 0x200;
+constexpr uint32_t swRequestPlus = 0x1000;
+constexpr uint32_t swRequestMinus = 0x2000;
+constexpr uint32_t swNeedPlus = 0x4000;
+constexpr uint32_t swNeedMinus = 0x8000;
+constexpr uint32_t swOddFlankLock = 0x10000;
+constexpr uint32_t swEvenFlankLock = 0x20000;
+constexpr uint32_t swTrapProtection = 0x40000;
+constexpr uint32_t swProtective = 0x80000;
+constexpr uint32_t swBolted = 0x100000;
+constexpr uint32_t swClamped = 0x200000;
+constexpr uint32_t swCrankFlap = 0x400000;
+constexpr uint32_t swMotorOn = 0x800000;
+
+// A switch is locked while any of these is set.
+constexpr uint32_t swLockMask = swRouteLocked | swOddFlankLock | swEvenFlankLock | swProtective;
+
+// A switch and the position it must lie in: a route's controlled state, a trap switch, the
+// releasing positions of an oversized joint. Its element carries no ID or Flags.
+class TSwitchState {
+public:
+    void LoadFromXml(const TXmlNode& node);
+    void SaveToXml(TXmlNode& node) const;
+
+    int16_t SwitchID = -1;
+    TControlledState NeededState = csPlus;
+};
+
+// An insulated joint inside the fouling point: while OversizedSection is occupied the switch's
+// route cannot use the position unless Switch1 or Switch2 lies as it says.
+class TOversizedJoint : public TFlaggedObject {
+public:
+    void LoadFromXml(const TXmlNode& node) override;
+    void SaveToXml(TXmlNode& node) const override;
+
+    int16_t OversizedSection = -1;
+    std::unique_ptr<TSwitchState> Switch1;   // none when absent
+    std::unique_ptr<TSwitchState> Switch2;
+};
+
+// One set of points with its machine, key and control circuit; two of them may form a crossover
+// pair (Paired).
 class TSwitch : public TECObject {
 public:
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
+    std::string GetTypeName(bool pairForm) const override;
     void Step() override {}
+
+    bool IsPaired() const { return Paired >= 0; }
+    // The crossover partner; nullptr for a single switch or a link outside the panel.
+    TSwitch* GetPartner() const;
+    // The name, or both names of a crossover pair joined by a slash.
+    std::string GetFullName() const;
+    bool KeyPlus() const { return HasAnyFlag(swKeyPlus); }
+    bool KeyMinus() const { return HasAnyFlag(swKeyMinus); }
+    bool HasRedCap() const { return HasAnyFlag(swRedCap); }
+    bool IsLocked() const { return HasAnyFlag(swLockMask); }
+    bool HasTrapSwitch() const { return TrapSwitch != nullptr; }
+    bool HasPlusOversizedJoint() const { return PlusOversizedJoint != nullptr; }
+    bool HasMinusOversizedJoint() const { return MinusOversizedJoint != nullptr; }
+
+    int16_t TrackNode = -1;
+    int16_t Paired = -1;
+    int16_t Section = -1;
+    TControlledState ControlledState = csPlus;
+    TDateTime TimeToSwitching = 0;   // 0 while no motion is timed
+    TDateTime TimeToAutoReturn = 0;  // 0 while no return is armed
+    std::unique_ptr<TSwitchState> TrapSwitch;
+    std::unique_ptr<TOversizedJoint> PlusOversizedJoint;
+    std::unique_ptr<TOversizedJoint> MinusOversizedJoint;
+    std::string PlusText;
+    std::string MinusText;
 };

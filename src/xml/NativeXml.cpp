@@ -25,6 +25,17 @@ bool IsContainerKind(TsdNodeKind kind)
     }
 }
 
+const char* WarnStyleName(TsdWarnStyle style)
+{
+    switch (style) {
+    case TsdWarnStyle::Info: return "info";
+    case TsdWarnStyle::Hint: return "hint";
+    case TsdWarnStyle::Warn: return "warn";
+    case TsdWarnStyle::Fail: return "fail";
+    }
+    return "fail";
+}
+
 // --- symbols ---
 
 uint32_t TsdSymbolTable::Add(std::string_view text)
@@ -160,6 +171,13 @@ TXmlNode* TXmlNode::AddNode(TsdNodeKind kind)
         Children.push_back(std::move(node));
     }
     return raw;
+}
+
+TXmlNode* TXmlNode::AppendNode(TsdNodeKind kind)
+{
+    Children.push_back(std::make_unique<TXmlNode>(*Doc, kind));
+    Children.back()->ParentNode = this;
+    return Children.back().get();
 }
 
 TXmlNode* TXmlNode::FindNode(std::string_view name) const

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,17 @@ enum class TsdNodeKind : uint8_t {
 };
 
 bool IsContainerKind(TsdNodeKind kind);
+
+// Levels of the reports a document's readers and writers make.
+enum class TsdWarnStyle : uint8_t {
+    Info = 0,
+    Hint = 1,
+    Warn = 2,
+    Fail = 3,
+};
+
+// "info", "hint", "warn", "fail".
+const char* WarnStyleName(TsdWarnStyle style);
 
 struct TsdSymbol {
     std::string Text;
@@ -97,6 +109,10 @@ public:
     TXmlNode* Nodes(size_t index) const { return index < Children.size() ? Children[index].get() : nullptr; }
     // Appends a node of any kind (an attribute goes behind the other attributes).
     TXmlNode* AddNode(TsdNodeKind kind);
+    // Appends a node of any kind at the end and leaves DirectNodeCount alone: for readers that
+    // restore a stored child order and count as they were.
+    TXmlNode* AppendNode(TsdNodeKind kind);
+    void ReserveNodes(size_t count) { Children.reserve(count); }
 
     // Element operations.
     TXmlNode* FindNode(std::string_view name) const;     // first child element of that name
@@ -166,6 +182,17 @@ public:
 
     uint8_t CoderKind = 0;   // 0 none, 1 "zlib", 2 "aesz"
     std::string KeyText;
+    void SetCoderKind(uint8_t kind) { CoderKind = kind; }
+
+    // Optional listeners of the container's reports and of its reading progress (the position
+    // reached in the data); without one they go unheard. Swap leaves them with their document.
+    std::function<void(TsdWarnStyle level, const std::string& text)> OnDebugOut;
+    std::function<void(size_t position)> OnProgress;
+    void DebugOut(TsdWarnStyle level, const std::string& text) const
+    {
+        if (OnDebugOut)
+            OnDebugOut(level, text);
+    }
 
 private:
     TsdSymbolTable SymbolTable;
