@@ -115,8 +115,8 @@ bool TPultCell::IsRegisterCap() const
 
 int16_t TPultCell::CapFrame() const
 {
-    // The cap's own state: a held button shows the frame behind an open cap, which still reads
-    // as not sealed.
+    // The cap's frame as far as its seal is concerned: the phase. A held button would show the
+    // frame behind an open cap, which reads as not sealed all the same.
     return SubBlockLayers[3].Phase;
 }
 
