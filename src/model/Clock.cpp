@@ -1,5 +1,8 @@
 #include "Clock.h"
 
+#include "GameContext.h"
+#include "core/DateTime.h"
+
 void TClock::LoadFromXml(const TXmlNode& node)
 {
     TPointedObject::LoadFromXml(node);
@@ -12,4 +15,31 @@ void TClock::SaveToXml(TXmlNode& node) const
     TPointedObject::SaveToXml(node);
     node.WriteAttributeInteger("Hour", Hour);
     node.WriteAttributeInteger("Minute", Minute);
+}
+
+void TClock::Step()
+{
+    if (HasAnyFlag(ckBroken))
+        return;
+    // Only the minutes are compared: a clock on the right minute of a wrong hour stays put.
+    if (hv::DecodeDateTime(Game().CurrentDateTime).Minute != Minute)
+        AdvanceMinute();
+}
+
+void TClock::AdvanceMinute()
+{
+    if (Minute >= 59) {
+        Minute = 0;
+        Hour = Hour >= 23 ? 0 : static_cast<uint8_t>(Hour + 1);
+    } else {
+        ++Minute;
+    }
+    if (Game().ShowClock)
+        Game().Sound().Play(10);
+}
+
+bool TClock::ShowsGameTime() const
+{
+    const auto now = hv::DecodeDateTime(Game().CurrentDateTime);
+    return now.Hour == Hour && now.Minute == Minute;
 }

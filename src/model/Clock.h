@@ -14,8 +14,10 @@ class TClock : public TPointedObject {
 public:
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
-    // Called by the panel on each tick; following the game time is not built yet.
-    void Step() {}
+    // Follows the game time at most one minute per tick, forwards only, unless broken.
+    void Step();
+    void AdvanceMinute();
+    bool ShowsGameTime() const;
 
     uint8_t Hour = 0;      // 0..23
     uint8_t Minute = 0;    // 0..59

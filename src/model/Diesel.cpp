@@ -1,5 +1,7 @@
 #include "Diesel.h"
 
+#include "GameContext.h"
+
 void TDiesel::LoadFromXml(const TXmlNode& node)
 {
     TFlaggedObject::LoadFromXml(node);
@@ -18,4 +20,50 @@ void TDiesel::SaveToXml(TXmlNode& node) const
     node.WriteAttributeFloat("FuelLifeTime", FuelLifeTime);
     node.WriteAttributeFloat("StartingTime", StartingTime);
     node.WriteAttributeBool("Started", Started);
+}
+
+// FuelLifeTime is the fuel left while stopped and the end moment while running; every change of
+// state converts it through the game time, so the fuel left survives stops and starts.
+
+void TDiesel::Start()
+{
+    if (!Started && StartingTime == 0)
+        StartingTime = Game().RandomIncSecond(5, 8);
+}
+
+void TDiesel::CompleteStart()
+{
+    if (Started || FuelLifeTime <= 0)
+        return;
+    Started = true;
+    FuelLifeTime += Game().CurrentDateTime;
+}
+
+void TDiesel::Stop()
+{
+    if (StartingTime != 0)
+        StartingTime = 0;
+    if (Started) {
+        Started = false;
+        FuelLifeTime -= Game().CurrentDateTime;
+    }
+}
+
+void TDiesel::Refuel() { FuelLifeTime = FuelCapacity + (Started ? Game().CurrentDateTime : 0.0); }
+
+bool TDiesel::IsFuelLow() const
+{
+    const double left = Started ? FuelLifeTime - Game().CurrentDateTime : FuelLifeTime;
+    return left < FuelLimit;
+}
+
+void TDiesel::Step()
+{
+    const TDateTime now = Game().CurrentDateTime;
+    if (StartingTime > 0 && StartingTime < now) {
+        CompleteStart();
+        StartingTime = 0;
+    }
+    if (Started && FuelLifeTime < now)
+        Stop();
 }

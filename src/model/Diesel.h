@@ -8,8 +8,13 @@ class TDiesel : public TFlaggedObject {
 public:
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
-    // Called by the panel on each tick; starting and fuel use are not built yet.
-    void Step() {}
+    // Completes a pending start, then stops the diesel when its fuel has run out.
+    void Step();
+    void Start();
+    void Stop();
+    void CompleteStart();
+    void Refuel();
+    bool IsFuelLow() const;
 
     double FuelCapacity = 0;       // days of running on a full tank
     double FuelLimit = 0;          // days of running left below which the fuel is low

@@ -1,7 +1,9 @@
 #include "GameContext.h"
 
+#include "core/NewestInstance.h"
+
 namespace {
-TGameContext* CurrentGame = nullptr;
+using TOpenGames = hv::TNewestInstance<TGameContext>;
 TSilentSound SilentSound;
 TSilentSealRegister SilentSealRegister;
 }  // namespace
@@ -9,13 +11,12 @@ TSilentSealRegister SilentSealRegister;
 TGameContext::TGameContext()
     : SoundManager(&SilentSound), SealRegisterListener(&SilentSealRegister), Random(&OwnRandom)
 {
-    CurrentGame = this;
+    TOpenGames::Enter(this);
 }
 
 TGameContext::~TGameContext()
 {
-    if (CurrentGame == this)
-        CurrentGame = nullptr;
+    TOpenGames::Leave(this);
 }
 
 TDateTime TGameContext::RandomIncSecond(int32_t minSec, int32_t maxSec)
@@ -43,12 +44,12 @@ TGameContext& Game()
 {
     static TGameContext* fallback = [] {
         // The fallback must not become the current game itself.
-        TGameContext* const current = CurrentGame;
         static TGameContext context;
-        CurrentGame = current;
+        TOpenGames::Leave(&context);
         return &context;
     }();
-    return CurrentGame ? *CurrentGame : *fallback;
+    TGameContext* current = TOpenGames::Current();
+    return current ? *current : *fallback;
 }
 
-bool HasGame() { return CurrentGame != nullptr; }
+bool HasGame() { return TOpenGames::Current() != nullptr; }

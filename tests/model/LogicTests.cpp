@@ -191,3 +191,19 @@ TEST(GameContext, GlobalReferenceFollowsTheNewestGame)
     }
     EXPECT_FALSE(HasGame());
 }
+
+TEST(GameContext, AThrownAwayNewerGameLeavesTheOpenOneCurrent)
+{
+    TGameContext open;
+    {
+        auto replacement = std::make_unique<TGameContext>();
+        EXPECT_EQ(&Game(), replacement.get());
+    }   // its load failed: it is destroyed, the open game stays
+    EXPECT_EQ(&Game(), &open);
+    auto older = std::make_unique<TGameContext>();
+    TGameContext* const olderPtr = older.get();
+    TGameContext newer;
+    older.reset();   // the game it replaced is closed after the new one opened
+    EXPECT_EQ(&Game(), &newer);
+    EXPECT_NE(&Game(), olderPtr);
+}
