@@ -1,12 +1,14 @@
 #include "TimeTableUnit.h"
 
+#include "core/NewestInstance.h"
+
 #include "TrackLayoutUnit.h"
 
 namespace {
-TTimeTable* CurrentTimeTable = nullptr;
+using TOpen = hv::TNewestInstance<TTimeTable>;
 }
 
-TTimeTable* TimeTable() { return CurrentTimeTable; }
+TTimeTable* TimeTable() { return TOpen::Current(); }
 
 // ---- track line ----
 
@@ -83,12 +85,11 @@ void TStation::SaveYards(TXmlNode& node) const { hv::WriteOwnedList(node, "Yard"
 
 // ---- timetable ----
 
-TTimeTable::TTimeTable() { CurrentTimeTable = this; }
+TTimeTable::TTimeTable() { TOpen::Enter(this); }
 
 TTimeTable::~TTimeTable()
 {
-    if (CurrentTimeTable == this)
-        CurrentTimeTable = nullptr;
+    TOpen::Leave(this);
 }
 
 void TTimeTable::LoadFromXml(const TXmlNode& node) { LoadStations(node.RequiredNode("Stations")); }

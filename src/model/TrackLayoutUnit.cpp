@@ -1,10 +1,11 @@
 #include "TrackLayoutUnit.h"
 
 #include "PultUnit.h"
+#include "core/NewestInstance.h"
 
 namespace {
 
-TTrackLayout* CurrentTrackLayout = nullptr;
+using TOpen = hv::TNewestInstance<TTrackLayout>;
 
 int NodeCount()
 {
@@ -14,7 +15,7 @@ int NodeCount()
 
 }  // namespace
 
-TTrackLayout* TrackLayout() { return CurrentTrackLayout; }
+TTrackLayout* TrackLayout() { return TOpen::Current(); }
 
 // ---- sub-section ----
 
@@ -145,12 +146,11 @@ void TtrackNode::SaveToXml(TXmlNode& node) const
 
 // ---- layout ----
 
-TTrackLayout::TTrackLayout() { CurrentTrackLayout = this; }
+TTrackLayout::TTrackLayout() { TOpen::Enter(this); }
 
 TTrackLayout::~TTrackLayout()
 {
-    if (CurrentTrackLayout == this)
-        CurrentTrackLayout = nullptr;
+    TOpen::Leave(this);
 }
 
 TSubSection* TTrackLayout::GetSubSection(int index) const { return hv::OwnedListItem(SubSections, index); }
