@@ -15,3 +15,34 @@ void TAmmeter::SaveToXml(TXmlNode& node) const
     node.WriteAttributeInteger("State", State);
     node.WriteAttributeInteger("SwitchesCount", SwitchesCount);
 }
+
+void TAmmeter::MotorOn()
+{
+    ++SwitchesCount;
+    if (State != asSteady)
+        State = asRising;
+}
+
+void TAmmeter::MotorOff()
+{
+    --SwitchesCount;
+    if (SwitchesCount == 0)
+        State = asFalling;
+}
+
+void TAmmeter::Step()
+{
+    if (State == asRising) {
+        // A needle read beyond its scale holds rather than counting round.
+        if (Current >= 4)
+            State = asSteady;
+        else
+            ++Current;
+    }
+    if (State == asFalling) {
+        if (Current > 0)
+            --Current;
+        if (Current == 0)
+            State = asIdle;
+    }
+}

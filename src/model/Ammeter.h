@@ -17,8 +17,11 @@ class TAmmeter : public TPointedObject {
 public:
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
-    // Called by the post on each tick; the needle's movement is not built yet.
-    void Step() {}
+    // One needle step per tick: up to 4 while a motor runs, then back down to 0.
+    void Step();
+    // A motor of the post starts or stops; the needle falls when the last one stops.
+    void MotorOn();
+    void MotorOff();
 
     uint8_t Current = 0;              // needle position 0..4
     TAmmeterState State = asIdle;

@@ -24,8 +24,25 @@ public:
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
     std::string GetTypeName(bool pairForm) const override;
-    // Closing after the activation interval is not built yet.
-    void Step() override {}
+    // Closes the crossing on the first step whose game time is later than the armed moment.
+    void Step() override;
+
+    // A movement is announced over a section (by its route's direction, or from an approach
+    // track): marks it, arms the closing and ends a manual closure.
+    void ApproachNotified(int16_t sectionId, bool fromTrack);
+    void ApproachCleared(int16_t sectionId, bool fromTrack);
+    void ArmActivation();
+    // Opens when no mark, no closure and no occupied section holds the crossing.
+    void TryOpen();
+    void Close(uint32_t flag);
+    void ClearKeeperClosure(bool keep);
+    void ReleaseManualClosure();
+    void BarrierOn();
+    void BarrierOff() { ExcludeFlags(crBarrierOn); }
+    int ApproachCount() const;
+    bool AnySectionOccupied() const;
+    // Position of the section in the list (the last of duplicates), -1 when absent.
+    int16_t IndexOfSection(int16_t sectionId) const;
 
     int16_t GetSection(int position) const;
     void SetSection(int position, int16_t sectionId);

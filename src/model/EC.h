@@ -47,6 +47,8 @@ struct TAutomationRoute {
 };
 using TAutomationRoutes = std::vector<TAutomationRoute>;
 
+class TSignal;
+
 // An interlocking post, or a line or neighbour post (ECType). It owns its regions and its
 // ammeter; its ID is its index in the panel's ECs, which is what other objects store in EC.
 class TEC : public TECObject {
@@ -54,8 +56,34 @@ public:
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
     std::string GetTypeName(bool pairForm) const override;
-    // Cancel, artificial release, power and automation timers are not built yet.
-    void Step() override {}
+    // The ammeter, the regions, then the artificial-release, cancel and switch power timers.
+    void Step() override;
+
+    // Route typing.
+    void ResetRouteSetting();
+    void PromoteWaitingSignals();
+    void ToggleSettingCancel();
+
+    // Route cancel. Kind is the pressed button's rfTrain or rfShunting.
+    void ToggleGroupCancel();
+    void StartRouteCancel(TSignal& signal, uint32_t kind);
+    void ClearCancel();
+
+    // Artificial release of the sections marked for it.
+    void ArtificialReleaseButton();
+    void FinishArtificialRelease(bool release);
+    void ClearArtificialRelease();
+
+    // Switch power of the post.
+    void SwitchPowerButton();
+    void SwitchPowerOff();
+
+    // Automation lists: 1 is Automation1 (odd), 2 is Automation2 (even); any other number is
+    // no list.
+    void ToggleAutomation1();
+    void ToggleAutomation2();
+    bool SetAutomationRoutes(int list);
+    void CancelAutomationRoutes(int list);
 
     // A slot may be empty; -1, out of range and an empty slot all give nullptr.
     TRegion* GetRegion(int index) const;
@@ -64,8 +92,17 @@ public:
     void SetRegion(int index, std::unique_ptr<TRegion> region);
     // New slots are empty; slots cut off are freed.
     void SetRegionCount(int count);
+    // One name per slot, an empty slot giving an empty name, so that a choice from the list is a
+    // region index.
+    void GetRegionNames(TStringList& names) const;
+    // " (name)" when the post has two or more regions, else empty.
+    std::string GetRegionSuffix(int index) const;
+    std::string GetNameWithRegion(int index) const;
 
 private:
+    TAutomationRoutes* AutomationList(int list);
+    void ToggleAutomation(int list, uint32_t onFlag, uint32_t activeFlag);
+
     std::vector<std::unique_ptr<TRegion>> Regions;
 
 public:

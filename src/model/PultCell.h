@@ -7,6 +7,11 @@
 #include "core/DateTime.h"
 #include "Logic.h"
 
+class TPult;
+class TSignal;
+class TSwitch;
+class TRegion;
+
 // The cell's kind: 0 a track cell, 1..50 a button, negative values lamps and indicators.
 using TCellAlgorithm = int16_t;
 
@@ -59,6 +64,12 @@ public:
     bool IsCap() const;
     bool IsRegisterCap() const;
 
+    // The cell's command, chosen by Algorithm; X is the pixel column of the press, 0..15.
+    void Click(int x);
+    // The frame a layer shows: its Phase plus the offset of the state it indicates; -1 draws
+    // nothing. Reads the model only.
+    int16_t GetLayerFrame(int layer) const;
+
     std::string GetHint() const;
     std::string GetSealText() const;
     void SetSeal();
@@ -77,5 +88,10 @@ public:
     TDateTime SealDateTime = 0;
 
 private:
-    int16_t CapFrame() const;
+    // The region of the cell's post, nullptr when either link names nothing.
+    TRegion* GetLinkedRegion(const TPult& pult) const;
+    int16_t TrackOffset(const TPult& pult, int layer) const;
+    int16_t LampOffset(const TPult& pult) const;
+    int16_t ButtonOffset(const TPult& pult) const;
+    bool IsLatchedOn(const TPult& pult) const;
 };

@@ -310,6 +310,133 @@ void TPult::UpdateSwitchingAlarm()
         Game().Sound().Stop(SwitchingAlarmSound);
 }
 
+void TPult::CellMouseDown(int col, int row, int x)
+{
+    TPultCell* cell = GetCell(col, row);
+    if (!cell)
+        return;
+    // Refusals first: a refused press changes nothing, not even the pressed cell.
+    if (cell->IsCap() && cell->GetLayerFrame(3) > 1)
+        return;
+    const TCellAlgorithm algorithm = cell->Algorithm;
+    const bool signalCell = algorithm >= 21 && algorithm <= 24;
+    if (signalCell && !Game().ClicableSignals)
+        return;
+
+    LastActionTime = Game().CurrentDateTime;
+    PressedCell = TSmallPoint{static_cast<int16_t>(col), static_cast<int16_t>(row)};
+    const bool clicks = (algorithm >= 1 && algorithm <= 28) || (algorithm >= 31 && algorithm <= 50);
+    if (Game().SoundClick && clicks) {
+        Game().Sound().Play(PressClickSound);
+        // A switch key stays where it is turned: it makes no release click.
+        if (algorithm < 4 || algorithm > 6)
+            ReleaseClickPending = true;
+    }
+    cell->Click(x);
+}
+
+void TPult::CellRightClick(int col, int row)
+{
+    TPultCell* cell = GetCell(col, row);
+    if (!cell)
+        return;
+    switch (cell->Algorithm) {
+    case 1:
+        if (TSignal* signal = GetSignal(cell->Signal1))
+            signal->ToggleFlags(sgShuntingCapped);
+        break;
+    case 2:
+        if (TSignal* signal = GetSignal(cell->Signal1))
+            signal->ToggleFlags(sgTrainCapped);
+        break;
+    case 4:
+    case 5:
+    case 6:
+        if (TSwitch* sw = GetSwitch(cell->Switch))
+            sw->ToggleRedCap();
+        break;
+    default:
+        break;
+    }
+
+    if (!cell->IsCap())
+        return;
+    // An open cap closes and a sealed one loses its seal; a closed one opens. A held button
+    // (frame 1) leaves its cap alone.
+    const int16_t frame = cell->GetLayerFrame(3);
+    if (frame == spOpen || frame == spSealed)
+        cell->SetLayerPhase(3, spCapClosed);
+    else if (frame == spCapClosed)
+        cell->SetLayerPhase(3, spOpen);
+    if (cell->IsRegisterCap()) {
+        // Stamped whether or not the cap changed.
+        cell->SealDateTime = Game().CurrentDateTime;
+        Game().SealRegister().SealsChanged();
+    }
+}
+
+void TPult::CellMouseUp(int col, int row)
+{
+    if (ReleaseClickPending) {
+        Game().Sound().Play(ReleaseClickSound);
+        ReleaseClickPending = false;
+    }
+    if (TPultCell* cell = GetCell(col, row)) {
+        TEC* post = GetEC(cell->EC);
+        TRegion* region = post ? post->GetRegion(cell->Region) : nullptr;
+        TSignal* signal = GetSignal(cell->Signal1);
+        TRegion* approach = signal ? signal->GetApproachRegion() : nullptr;
+        TCrossing* crossing = GetCrossing(cell->Crossing);
+        switch (cell->Algorithm) {
+        case 8:
+            if (region)
+                region->ToggleIndication();
+            break;
+        case 12:
+            if (post)
+                post->CounterButtonUp();
+            break;
+        case 19:
+            if (signal)
+                signal->InvitationButtonUp();
+            break;
+        case 34:
+            if (approach)
+                approach->AuxButton1Up(signal->EC);
+            break;
+        case 35:
+            if (approach)
+                approach->AuxButton2Up(signal->EC);
+            break;
+        case 37:
+        case 38:
+            if (region)
+                region->CounterButtonUp();
+            break;
+        case 48:
+            // Each complete press and release toggles the officer's closure.
+            if (crossing) {
+                crossing->ToggleFlags(crClosedByOfficer);
+                crossing->ExcludeFlags(crButtonHeld);
+                crossing->ClearKeeperClosure(true);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    PressedCell = NoCell;
+}
+
+bool TPult::CheckAutoPause()
+{
+    const TGameContext& game = Game();
+    if (!game.AutoPause || !(LastActionTime + hv::SecondsToDays(60.0 * game.AutoPauseInterval) < game.CurrentDateTime))
+        return false;
+    LastActionTime = game.CurrentDateTime;
+    return true;
+}
+
 TBanner* TPult::BannerAt(int x, int y)
 {
     for (const auto& banner : Banners)

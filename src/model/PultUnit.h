@@ -55,6 +55,8 @@ public:
     // Sounds of the panel, by their index in the sound manager; both loop until stopped.
     static constexpr int SwitchingAlarmSound = 3;
     static constexpr int BellSound = 7;
+    static constexpr int PressClickSound = 8;
+    static constexpr int ReleaseClickSound = 9;
 
     TPult();
     ~TPult() override;
@@ -68,6 +70,17 @@ public:
 
     void UpdateBell();
     void UpdateSwitchingAlarm();
+
+    // The panel view's input. A left press (X: the pixel column 0..15 inside the cell) that
+    // passes the caps, seals and the signal-cell option becomes the cell's command; a right
+    // press works caps and seals; the end of a press ends the held buttons. A position without a
+    // cell takes no press.
+    void CellMouseDown(int col, int row, int x);
+    void CellRightClick(int col, int row);
+    void CellMouseUp(int col, int row);
+    // True when the simulation should pause for lack of panel actions; the next pause then waits
+    // for another full interval.
+    bool CheckAutoPause();
 
     // The grid: shrinking frees the cells that fall away, growing adds empty places.
     uint16_t GetWidth() const { return Width; }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Logic.h"
@@ -27,17 +28,51 @@ struct TSimpleRouteRef {
     int16_t Route = -1;
 };
 
+class TSection;
+class TSwitch;
+class TRegion;
+class TEC;
+
 // One entry of a signal's route table. Its ID is its index in that table, which is what the
 // sections it locks store as their RouteNumber.
 class TRoute : public TECObject {
 public:
+    bool Validate(std::string& message) const override;
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
     std::string GetTypeName(bool pairForm) const override;
+    void FillInfo(TStringList& lines, bool withTime) const override;
     // Routes are not stepped: their signal and sections act for them.
     void Step() override {}
 
     bool IsComposite() const { return HasAnyFlag(rfComposite); }
+    bool IsTrain() const { return HasAnyFlag(rfTrain); }
+    bool IsShunting() const { return HasAnyFlag(rfShunting); }
+    bool LeadsOntoLine() const { return TrackEC >= 0; }
+    // The line post and the line's region the route departs onto; nullptr when the route stays in
+    // the station or the file names no such post or region.
+    TEC* GetTrackEC() const;
+    TRegion* GetTrackRegion() const;
+
+    // The tests of the route against the panel as it stands; nothing here changes anything.
+    // A section or switch that the panel does not hold is never usable, in position or intact.
+    bool IsFlankSwitch(int i) const;
+    bool MatchesTypedButtons() const;
+    bool IsSectionUsable(int i) const;
+    bool SectionsUsable() const;
+    bool SwitchesInPosition() const;
+    bool CanLock() const;
+    bool NoPendingSwitchRequest() const;
+    bool IsStillLocked() const;
+    bool CrossingsPermit() const;
+
+    // What the route writes into switches, sections, the line and the buttons.
+    void RequestSwitches() const;
+    void LockSwitches() const;
+    void LockSections(int16_t signalId) const;
+    void ReleaseFlankSwitches() const;
+    void MarkDescriptorButtons(bool light) const;
+    void ActivateCrossing() const;
 
     int GetSectionCount() const { return static_cast<int>(Sections.size()); }
     // Out of range gives -1 (no section).
@@ -56,7 +91,7 @@ public:
     void SetState(int i, const TSwitchState& state);
     void SetSimpleRouteCount(int count);
 
-    std::string Descriptor;
+    std::string Descriptor;   // button names joined by single spaces, the route's own signal first
     // Only a composite route has simple routes; only a simple one has its own states and sections.
     std::vector<TSimpleRouteRef> SimpleRoutes;
     std::vector<TSwitchState> ControlledStates;
@@ -67,4 +102,14 @@ public:
     int16_t TrackRegion = -1;
     std::string RoutePointer;
     int16_t CrossingActivator = -1;
+
+private:
+    TSection* SectionAt(int i) const;
+    TSwitch* SwitchOfState(int i) const;
 };
+
+namespace hv {
+// Letter case of button names: ASCII and the Cyrillic letters; everything else is kept.
+std::string UpperCaseText(std::string_view text);
+std::string LowerCaseText(std::string_view text);
+}  // namespace hv

@@ -34,14 +34,22 @@ constexpr uint32_t sfLockMask = sfOdd | sfEven | sfTrainRoute | sfShuntingRoute;
 // What a release clears: the lock bits and every mark a route leaves on the section.
 constexpr uint32_t sfReleaseMask = sfLockMask | sfArtificialRelease | sfFullyLocked | sfFirstAfterSignal | sfArrivingTrain;
 
+class TEC;
+class TRegion;
+class TRoute;
+class TSignal;
+
 // One track circuit: free or occupied, locked and released by routes. Every link is an index
 // into a panel, post or timetable list, -1 for none.
 class TSection : public TECObject {
 public:
+    bool Validate(std::string& message) const override;
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
     std::string GetTypeName(bool pairForm) const override;
-    void Step() override {}
+    void FillInfo(TStringList& lines, bool withTime) const override;
+    // Fires the release timer.
+    void Step() override;
 
     bool IsOccupied() const { return AxleCount > 0 || HasAnyFlag(sfOccupiedByHand); }
     bool IsLocked() const { return HasAnyFlag(sfLockMask); }
@@ -50,6 +58,33 @@ public:
     int16_t GetSwitch(int i) const { return i >= 1 && i <= 3 ? Switches[static_cast<size_t>(i - 1)] : int16_t(-1); }
     bool IsFirstInRoute() const { return PreviousInRoute == -1; }
     bool IsLastInRoute() const { return NextInRoute == -1; }
+    // The section's post; a section of no post borrows the post of its previous section in the
+    // route. nullptr when neither has one.
+    TEC* GetOwnerEC() const;
+    int SubSectionCount() const;
+    // Whether the crossing on the section lets the signal of its route show a proceed aspect.
+    bool CrossingPermits() const;
+    // The frame a track cell of the section shows, for the cell's flags of that layer.
+    int16_t GetTrackFrame(uint16_t cellFlags) const;
+    // 1 occupied, 2 free, -1 dark; the direction is rgOdd or rgEven.
+    int16_t GetLineLampFrame(uint32_t directionMask) const;
+
+    // Occupancy by hand, and what a change of occupancy sets going.
+    void ToggleOccupied();
+    void OnOccupied();
+    void OnFreed();
+    void Release();
+    void StartReleaseTimer();
+    void ArtificialRelease();
+    // The barrier order: false when it was already requested.
+    bool RequestBarrier();
+    void SwitchBarrierOn();
+    // Returns whether a barrier had been requested.
+    bool ClearBarrier();
+    void CheckOversizedJoints() const;
+    void CancelSwitchAutoReturn() const;
+    void CrossingApproachOccupied() const;
+    void CrossingApproachFreed() const;
 
     // Switch 1 is element 0; present ones fill from the first.
     std::array<int16_t, 3> Switches{-1, -1, -1};
@@ -66,4 +101,21 @@ public:
     int16_t TimeTableStation = -1;
     int16_t TimeTableYard = -1;
     int16_t TimeTableTrackLine = -1;
+
+private:
+    TEC* GetPost() const;
+    // The section's region in its own post; nullptr without a post or region.
+    TRegion* GetRegion() const;
+    TSignal* GetRouteSignal() const;
+    TRoute* GetRoute() const;
+    TSection* GetPrevious() const;
+    TSection* GetNext() const;
+    bool CrossingApproachApplies() const;
+
+    void LockApproached() const;
+    void CheckPassedSignals();
+    void MarkArrivingTrain();
+    void FixArrival();
+    void ReleaseLineMark() const;
+    int16_t CheckPair(uint16_t cellFlags, int16_t frame) const;
 };

@@ -59,17 +59,66 @@ constexpr uint32_t slGreenBlinking = 0x20000000;
 constexpr uint32_t slPermissive = slYellow | slGreen | slYellow3 | slGreen4 | slLowerYellow | slWhite | slWhite8;
 constexpr uint32_t slLampMask = 0xFFFF0000;
 
+class TSection;
+class TRegion;
+class TEC;
+
 // A light signal with its route buttons and its route table.
 class TSignal : public TECObject {
 public:
+    bool Validate(std::string& message) const override;
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
     std::string GetTypeName(bool pairForm) const override;
-    void Step() override {}
+    void FillInfo(TStringList& lines, bool withTime) const override;
+    // Locks a route in setting once it can, opens a pending signal, runs the line lamp's blinking.
+    void Step() override;
+
+    // Route setting. Kind is rfTrain (the train button) or rfShunting (the shunting button).
+    void PressButton(uint32_t kind);
+    void AddButton(uint32_t kind);
+    void TryCompleteRoute();
+    void PrepareRoute(int i);
+    void PrepareCompositeRoute(int i);
+    void LockRoute();
+    void LockFully();
+    void StartRouteRelease(int i);
+    void ReverseApproachLine(bool normal);
+
+    std::string GetButtonName(uint32_t kind) const;
+    // The first simple route of the table that still stands locked by this very signal, -1 for none.
+    int16_t FindLockedRoute() const;
+    bool IsTrainOnApproachLine() const;
+    // The region of the approach section in that section's own post; nullptr for none.
+    TRegion* GetApproachRegion() const;
+    // SectionTo's Region index; -1 without SectionTo.
+    int16_t GetSectionToRegion() const;
+
+    // Opening, aspects and closing.
+    void Open();
+    void UpdateAspect();
+    void Close();
+    bool IsOpen() const { return HasAnyFlag(slPermissive); }
+    bool IsOpenOnRoute(int i) const { return i >= 0 && RouteLocked == i && IsOpen(); }
+    bool IsWhiteForShunting() const;
+    void MarkLineDeparture();
+    void InvitationButtonDown();
+    void InvitationButtonUp();
+
+    // Frames of the cells linked to the signal: 3 or -1 (nothing), and 2 (lit) or -1 (dark).
+    int16_t GetTrackFrame() const;
+    int16_t GetLineLampFrame() const;
+    int16_t BlinkUpper() const;
+    int16_t BlinkLower() const;
+    void StepBlink();
+
+    bool ValidateRoutes(std::string& message) const;
 
     int GetRouteCount() const { return static_cast<int>(Routes.size()); }
     // nullptr out of range.
     TRoute* GetRoute(int i) const;
+    // The locked route; nullptr while none is locked (or the file names a route the table lacks).
+    TRoute* GetLockedRoute() const { return GetRoute(RouteLocked); }
     // New slots get fresh routes; a negative count empties the table.
     void SetRouteCount(int count);
     // A null route or an index outside the table changes nothing.
@@ -90,5 +139,10 @@ public:
     int16_t DCCounter = 0;
 
 private:
+    // Main and shunting signals: the kinds with a route table.
+    bool HasRouteTable() const { return SignalType <= stBlock || SignalType == stShunting; }
+    uint32_t RouteAspect(const TRoute& route) const;
+    void TryAutoReverse(const TRoute& route) const;
+
     std::vector<std::unique_ptr<TRoute>> Routes;
 };

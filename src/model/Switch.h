@@ -44,12 +44,31 @@ constexpr uint32_t swMotorOn = 0x800000;
 // A switch is locked while any of these is set.
 constexpr uint32_t swLockMask = swRouteLocked | swOddFlankLock | swEvenFlankLock | swProtective;
 
+// Where the points physically lie, as the track node's flags tell.
+enum TPointsPosition : uint8_t {
+    ppPlus = 0,
+    ppMinus = 1,
+    ppMiddle = 2,
+};
+
+// The position of an individual key on the panel.
+enum TSwitchKey : uint8_t {
+    skPlus = 0,
+    skMinus = 1,
+    skMiddle = 2,
+};
+
 // A switch and the position it must lie in: a route's controlled state, a trap switch, the
 // releasing positions of an oversized joint. Its element carries no ID or Flags.
 class TSwitchState {
 public:
     void LoadFromXml(const TXmlNode& node);
     void SaveToXml(TXmlNode& node) const;
+
+    // The switch lies controlled in NeededState, and so does its crossover partner.
+    bool IsReached() const;
+    // Asks the switch for NeededState; a switch outside the panel is not asked.
+    void Request() const;
 
     int16_t SwitchID = -1;
     TControlledState NeededState = csPlus;
@@ -62,32 +81,65 @@ public:
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
 
+    bool IsReleased() const;
+    // Closes the signal open over the joint's switch section while the joint fouls.
+    void CheckRoute(int sectionIndex) const;
+    void FillInfo(TStringList& lines) const;
+
     int16_t OversizedSection = -1;
     std::unique_ptr<TSwitchState> Switch1;   // none when absent
     std::unique_ptr<TSwitchState> Switch2;
 };
 
+class TEC;
+class TSection;
+class TtrackNode;
+
 // One set of points with its machine, key and control circuit; two of them may form a crossover
-// pair (Paired).
+// pair (Paired). Of a pair only the master executes throw requests; the other member follows
+// once the master has arrived.
 class TSwitch : public TECObject {
 public:
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
     std::string GetTypeName(bool pairForm) const override;
-    void Step() override {}
+    void FillInfo(TStringList& lines, bool withTime) const override;
+    void Step() override;
 
     bool IsPaired() const { return Paired >= 0; }
     // The crossover partner; nullptr for a single switch or a link outside the panel.
     TSwitch* GetPartner() const;
+    // A single switch is its own master; of a pair, the member nearer the station axis.
+    bool IsMaster() const;
+    TSwitch* GetMaster();
     // The name, or both names of a crossover pair joined by a slash.
     std::string GetFullName() const;
     bool KeyPlus() const { return HasAnyFlag(swKeyPlus); }
     bool KeyMinus() const { return HasAnyFlag(swKeyMinus); }
     bool HasRedCap() const { return HasAnyFlag(swRedCap); }
     bool IsLocked() const { return HasAnyFlag(swLockMask); }
+    // Controlled in the position and commanded there; a pair only when both members lie so.
+    bool ControlledPlus() const;
+    bool ControlledMinus() const;
     bool HasTrapSwitch() const { return TrapSwitch != nullptr; }
     bool HasPlusOversizedJoint() const { return PlusOversizedJoint != nullptr; }
     bool HasMinusOversizedJoint() const { return MinusOversizedJoint != nullptr; }
+    bool PlusJointReleased() const { return !PlusOversizedJoint || PlusOversizedJoint->IsReleased(); }
+    bool MinusJointReleased() const { return !MinusOversizedJoint || MinusOversizedJoint->IsReleased(); }
+    TPointsPosition PointsPosition() const;
+
+    // The panel's commands.
+    void SetKey(TSwitchKey key, bool withPartner);
+    void AuxThrowButton();
+    void ToggleRedCap();
+    // Requests again what the key holds.
+    void ApplyKey();
+    void RequestNeededPosition(TControlledState needed);
+    void ArmAutoReturn();
+    void CancelAutoReturn() { TimeToAutoReturn = 0; }
+    // The switch's section was released.
+    void Unlock();
+    void StopMotor();
 
     int16_t TrackNode = -1;
     int16_t Paired = -1;
@@ -100,4 +152,29 @@ public:
     std::unique_ptr<TOversizedJoint> MinusOversizedJoint;
     std::string PlusText;
     std::string MinusText;
+
+private:
+    TtrackNode* GetTrackNode() const;
+    TSection* GetSection() const;
+    TEC* GetPost() const;
+
+    bool CanThrow(TControlledState direction, bool commit);
+    bool AuxThrowAllowed(TControlledState direction) const;
+    void ThrowToPlus() { ThrowTo(csMovingPlus); }
+    void ThrowToMinus() { ThrowTo(csMovingMinus); }
+    void ThrowTo(TControlledState direction);
+    void MoveAsFollower(TControlledState direction);
+    void StartThrow(TControlledState direction);
+    void RestartThrow(TControlledState direction);
+    bool FinishIfInPosition(TControlledState direction);
+    void ArrivedPlus() { Arrived(csPlus); }
+    void ArrivedMinus() { Arrived(csMinus); }
+    void Arrived(TControlledState position);
+    void ScheduleArrival();
+    void SetState(TControlledState newState);
+    void MotionStarted();
+    void NotifySection() const;
+    void RequestPlus();
+    void RequestMinus();
+    void RequestTrapPositions(bool withPartner);
 };

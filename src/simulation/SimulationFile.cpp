@@ -1,11 +1,57 @@
 #include "SimulationFile.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "BinaryXml.h"
+#include "Coders.h"
+#include "core/Errors.h"
 #include "xml/XmlText.h"
 
 namespace hv {
+namespace {
 
-std::unique_ptr<TNativeXml> ReadScenarioFile(const std::string& path) { return LoadXmlFile(path); }
+bool HasContainerExtension(const std::string& path)
+{
+    constexpr std::string_view ext = ".hvx";
+    if (path.size() < ext.size())
+        return false;
+    return std::equal(ext.begin(), ext.end(), path.end() - static_cast<std::ptrdiff_t>(ext.size()),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
 
-void WriteScenarioFile(const TNativeXml& document, const std::string& path) { SaveXmlFile(document, path); }
+}  // namespace
+
+std::unique_ptr<TNativeXml> ReadScenarioFile(const std::string& path)
+{
+    const std::string bytes = ReadWholeFile(path);
+    try {
+        if (!HasBinarySignature(bytes))
+            return ParseXmlText(bytes);
+        // As the program opens its files: always with the "aesz" decoder and the program's key.
+        auto doc = TNativeXml::CreateForLoading();
+        doc->SetCoderKind(2);
+        doc->KeyText = ProgramKeyText();
+        ReadBinaryData(*doc, bytes);
+        return doc;
+    } catch (const ELoadError& e) {
+        throw ELoadError(path + ": " + e.what());
+    }
+}
+
+void WriteScenarioFile(const TNativeXml& document, const std::string& path)
+{
+    if (!HasContainerExtension(path)) {
+        SaveXmlFile(document, path);
+        return;
+    }
+    std::string bytes;
+    try {
+        bytes = WriteBinaryData(document, 2, ProgramKeyText());
+    } catch (const ESaveError& e) {
+        throw ESaveError(path + ": " + e.what());
+    }
+    WriteFileAtomically(path, bytes);
+}
 
 }  // namespace hv

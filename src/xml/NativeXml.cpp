@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <new>
 
 #include "core/Cp1251.h"
 #include "core/DateTime.h"
@@ -42,18 +44,27 @@ uint32_t TsdSymbolTable::Add(std::string_view text)
 {
     if (text.empty())
         return 0;
+    CatchUpIndex();
     if (const auto it = Index.find(text); it != Index.end())
         return it->second;
-    return Append(text);
+    const uint32_t id = Append(text);
+    CatchUpIndex();
+    return id;
 }
 
 uint32_t TsdSymbolTable::Append(std::string_view text, uint32_t style)
 {
     Symbols.push_back({std::string(text), style});
-    const auto id = static_cast<uint32_t>(Symbols.size());
+    return static_cast<uint32_t>(Symbols.size());
+}
+
+void TsdSymbolTable::CatchUpIndex()
+{
+    if (Indexed == 0 && Symbols.size() > 1)
+        Index.reserve(Symbols.size());
     // The first of equal texts keeps the index entry, so lookups find the oldest ID.
-    Index.emplace(std::string_view(Symbols.back().Text), id);
-    return id;
+    for (; Indexed < Symbols.size(); ++Indexed)
+        Index.emplace(std::string_view(Symbols[Indexed].Text), static_cast<uint32_t>(Indexed + 1));
 }
 
 const std::string& TsdSymbolTable::Text(uint32_t id) const
@@ -66,6 +77,7 @@ void TsdSymbolTable::Clear()
 {
     Index.clear();
     Symbols.clear();
+    Indexed = 0;
 }
 
 // --- escaping ---
@@ -160,31 +172,31 @@ void TXmlNode::SetValue(std::string_view value)
 
 TXmlNode* TXmlNode::AddNode(TsdNodeKind kind)
 {
-    auto node = std::make_unique<TXmlNode>(*Doc, kind);
+    TXmlNode* node = Doc->NewNode(kind);
     node->ParentNode = this;
-    TXmlNode* raw = node.get();
     if (kind == TsdNodeKind::Attribute) {
         const auto at = static_cast<size_t>(std::clamp<int32_t>(DirectNodeCount, 0, static_cast<int32_t>(Children.size())));
-        Children.insert(Children.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
+        Children.insert(Children.begin() + static_cast<std::ptrdiff_t>(at), node);
         ++DirectNodeCount;
     } else {
-        Children.push_back(std::move(node));
+        Children.push_back(node);
     }
-    return raw;
+    return node;
 }
 
 TXmlNode* TXmlNode::AppendNode(TsdNodeKind kind)
 {
-    Children.push_back(std::make_unique<TXmlNode>(*Doc, kind));
-    Children.back()->ParentNode = this;
-    return Children.back().get();
+    TXmlNode* node = Doc->NewNode(kind);
+    node->ParentNode = this;
+    Children.push_back(node);
+    return node;
 }
 
 TXmlNode* TXmlNode::FindNode(std::string_view name) const
 {
     for (const auto& child : Children)
         if (child->NodeKind == TsdNodeKind::Element && child->Name() == name)
-            return child.get();
+            return child;
     return nullptr;
 }
 
@@ -194,7 +206,7 @@ std::vector<TXmlNode*> TXmlNode::ChildElements() const
     out.reserve(Children.size());
     for (const auto& child : Children)
         if (child->NodeKind == TsdNodeKind::Element)
-            out.push_back(child.get());
+            out.push_back(child);
     return out;
 }
 
@@ -217,7 +229,7 @@ TXmlNode* TXmlNode::AttributeByName(std::string_view name) const
 {
     for (const auto& child : Children)
         if (child->NodeKind == TsdNodeKind::Attribute && child->Name() == name)
-            return child.get();
+            return child;
     return nullptr;
 }
 
@@ -316,6 +328,39 @@ std::string TXmlNode::Path() const
 
 // --- document ---
 
+struct TNativeXml::TNodeChunk {
+    static constexpr size_t Capacity = 256;
+
+    TNodeChunk() {}   // the storage stays uninitialised until a node is made in it
+    TNodeChunk(const TNodeChunk&) = delete;
+    TNodeChunk& operator=(const TNodeChunk&) = delete;
+    ~TNodeChunk()
+    {
+        for (size_t i = 0; i < Used; ++i)
+            At(i)->~TXmlNode();
+    }
+
+    void* Slot(size_t i) { return Storage + i * sizeof(TXmlNode); }
+    TXmlNode* At(size_t i) { return std::launder(reinterpret_cast<TXmlNode*>(Slot(i))); }
+
+    alignas(TXmlNode) std::byte Storage[Capacity * sizeof(TXmlNode)];
+    size_t Used = 0;
+};
+
+TNativeXml::TNativeXml() = default;
+
+TNativeXml::~TNativeXml() = default;
+
+TXmlNode* TNativeXml::NewNode(TsdNodeKind kind)
+{
+    if (NodeStore.empty() || NodeStore.back()->Used == TNodeChunk::Capacity)
+        NodeStore.push_back(std::unique_ptr<TNodeChunk>(new TNodeChunk));
+    TNodeChunk& chunk = *NodeStore.back();
+    TXmlNode* node = new (chunk.Slot(chunk.Used)) TXmlNode(*this, kind);
+    ++chunk.Used;
+    return node;
+}
+
 std::unique_ptr<TNativeXml> TNativeXml::CreateForSaving(std::string_view rootName)
 {
     auto doc = std::make_unique<TNativeXml>();
@@ -335,21 +380,22 @@ std::unique_ptr<TNativeXml> TNativeXml::CreateForLoading()
 
 TXmlNode* TNativeXml::AddNode(TsdNodeKind kind)
 {
-    TopLevel.push_back(std::make_unique<TXmlNode>(*this, kind));
-    return TopLevel.back().get();
+    TopLevel.push_back(NewNode(kind));
+    return TopLevel.back();
 }
 
 TXmlNode* TNativeXml::Root() const
 {
     for (const auto& node : TopLevel)
         if (node->Kind() == TsdNodeKind::Element)
-            return node.get();
+            return node;
     return nullptr;
 }
 
 void TNativeXml::Clear()
 {
     TopLevel.clear();
+    NodeStore.clear();
     SymbolTable.Clear();
 }
 
@@ -357,17 +403,10 @@ void TNativeXml::Swap(TNativeXml& other)
 {
     std::swap(SymbolTable, other.SymbolTable);
     std::swap(TopLevel, other.TopLevel);
+    std::swap(NodeStore, other.NodeStore);
     // Every node names its document; after the swap the nodes must follow their new owner.
-    struct Walker {
-        static void Walk(TXmlNode& node, TNativeXml& doc)
-        {
-            node.Doc = &doc;
-            for (auto& child : node.Children)
-                Walk(*child, doc);
-        }
-    };
-    for (auto& n : TopLevel)
-        Walker::Walk(*n, *this);
-    for (auto& n : other.TopLevel)
-        Walker::Walk(*n, other);
+    for (TNativeXml* doc : {this, &other})
+        for (const auto& chunk : doc->NodeStore)
+            for (size_t i = 0; i < chunk->Used; ++i)
+                chunk->At(i)->Doc = doc;
 }

@@ -67,8 +67,14 @@ public:
     void Clear();
 
 private:
+    // Brings the index up to the symbols appended since it was last used.
+    void CatchUpIndex();
+
     std::deque<TsdSymbol> Symbols;   // a deque keeps the texts in place for the index's views
+    // Built on the first Add after appends, so that a reader appending a whole table pays
+    // nothing for lookups it never makes.
     std::unordered_map<std::string_view, uint32_t> Index;
+    size_t Indexed = 0;              // leading symbols already in the index
 };
 
 class TNativeXml;
@@ -90,23 +96,24 @@ public:
     std::string Value() const;
     void SetValue(std::string_view value);
 
-    // Raw fields as the container stores them.
+    // Raw fields as the container stores them (the bytes kept together: a large document holds
+    // hundreds of thousands of nodes).
     uint32_t NameID = 0;
     uint32_t ValueID = 0;
-    uint8_t QuoteStyle = 0;
-    uint8_t ClosingStyle = 0;
     int32_t DirectNodeCount = 0;
     int32_t ValueIndex = -1;
+    uint8_t QuoteStyle = 0;
+    uint8_t ClosingStyle = 0;
     // DocType only.
+    uint8_t SystemLiteralQuote = 0;
+    uint8_t PublicLiteralQuote = 0;
     uint32_t ExternalID = 0;
     uint32_t SystemLiteralID = 0;
-    uint8_t SystemLiteralQuote = 0;
     uint32_t PublicLiteralID = 0;
-    uint8_t PublicLiteralQuote = 0;
 
     // All child nodes, attributes first.
     size_t NodeCount() const { return Children.size(); }
-    TXmlNode* Nodes(size_t index) const { return index < Children.size() ? Children[index].get() : nullptr; }
+    TXmlNode* Nodes(size_t index) const { return index < Children.size() ? Children[index] : nullptr; }
     // Appends a node of any kind (an attribute goes behind the other attributes).
     TXmlNode* AddNode(TsdNodeKind kind);
     // Appends a node of any kind at the end and leaves DirectNodeCount alone: for readers that
@@ -151,12 +158,14 @@ private:
     TNativeXml* Doc;
     TsdNodeKind NodeKind;
     TXmlNode* ParentNode = nullptr;
-    std::vector<std::unique_ptr<TXmlNode>> Children;
+    // The nodes belong to the document's node store; this list only orders them.
+    std::vector<TXmlNode*> Children;
 };
 
 class TNativeXml {
 public:
-    TNativeXml() = default;
+    TNativeXml();
+    ~TNativeXml();
     TNativeXml(const TNativeXml&) = delete;
     TNativeXml& operator=(const TNativeXml&) = delete;
 
@@ -169,7 +178,7 @@ public:
     const TsdSymbolTable& Symbols() const { return SymbolTable; }
 
     size_t NodeCount() const { return TopLevel.size(); }
-    TXmlNode* Nodes(size_t index) const { return index < TopLevel.size() ? TopLevel[index].get() : nullptr; }
+    TXmlNode* Nodes(size_t index) const { return index < TopLevel.size() ? TopLevel[index] : nullptr; }
     TXmlNode* AddNode(TsdNodeKind kind);
     // The first top-level element.
     TXmlNode* Root() const;
@@ -195,8 +204,16 @@ public:
     }
 
 private:
+    friend class TXmlNode;
+    struct TNodeChunk;
+
+    // Every node of the document is made here and lives until Clear or the document's end, so
+    // that a large tree costs neither an allocation per node nor a recursion to free it.
+    TXmlNode* NewNode(TsdNodeKind kind);
+
     TsdSymbolTable SymbolTable;
-    std::vector<std::unique_ptr<TXmlNode>> TopLevel;
+    std::vector<TXmlNode*> TopLevel;
+    std::vector<std::unique_ptr<TNodeChunk>> NodeStore;
 };
 
 namespace hv {

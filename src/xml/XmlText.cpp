@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -130,6 +131,9 @@ void SaveXmlFile(const TNativeXml& document, const std::string& path)
 
 std::string ReadWholeFile(const std::string& path)
 {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw ELoadError("«" + path + "» — это папка, а не файл");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw ELoadError("Не удаётся открыть файл «" + path + "»: " + std::strerror(errno));

@@ -116,3 +116,13 @@ TEST(NativeXml, SwapMovesNodesWithTheirDocument)
     EXPECT_EQ(b.Root()->ReadAttributeInteger("x"), 1);
     EXPECT_EQ(a->Root(), nullptr);
 }
+
+TEST(XmlText, ADirectoryIsNotReadAsAFile)
+{
+    try {
+        ::hv::ReadWholeFile("/tmp");
+        FAIL() << "no error";
+    } catch (const ELoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("/tmp"), std::string::npos);
+    }
+}

@@ -1,0 +1,744 @@
+#include "BinaryXml.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "Coders.h"
+#include "core/Cp1251.h"
+#include "core/Errors.h"
+#include "xml/XmlText.h"
+
+namespace {
+
+constexpr uint32_t EndTagKind = static_cast<uint32_t>(TsdNodeKind::EndTag);
+constexpr char ReservedByte = 10;
+constexpr std::string_view NoCoderName = "none";
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+void PutCardinal(std::string& out, uint32_t value)
+{
+    while (value >= 0x80) {
+        out += static_cast<char>((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    out += static_cast<char>(value);
+}
+
+bool HasNameField(TsdNodeKind kind)
+{
+    switch (kind) {
+    case TsdNodeKind::Element:
+    case TsdNodeKind::Attribute:
+    case TsdNodeKind::DocType:
+    case TsdNodeKind::DtdElement:
+    case TsdNodeKind::DtdAttList:
+    case TsdNodeKind::DtdEntity:
+    case TsdNodeKind::DtdNotation:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HasValueField(TsdNodeKind kind)
+{
+    switch (kind) {
+    case TsdNodeKind::Attribute:
+    case TsdNodeKind::CharData:
+    case TsdNodeKind::Comment:
+    case TsdNodeKind::CData:
+    case TsdNodeKind::ConditionalSection:
+    case TsdNodeKind::Instruction:
+    case TsdNodeKind::WhiteSpace:
+    case TsdNodeKind::QuotedText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every symbol ID the record of a node stores, in record order.
+template <class F>
+void ForEachSymbol(const TXmlNode& node, F&& f)
+{
+    const TsdNodeKind kind = node.Kind();
+    if (HasNameField(kind))
+        f(node.NameID);
+    if (kind == TsdNodeKind::DocType) {
+        f(node.ExternalID);
+        f(node.SystemLiteralID);
+        f(node.PublicLiteralID);
+    }
+    if (HasValueField(kind))
+        f(node.ValueID);
+}
+
+[[noreturn]] void WriteFailure(const TNativeXml& doc, const std::string& text)
+{
+    doc.DebugOut(TsdWarnStyle::Fail, text);
+    throw ESaveError(text);
+}
+
+// Visits every node in document order, children after their parent, without recursion.
+template <class F>
+void VisitPreOrder(const TNativeXml& doc, F&& f)
+{
+    struct TFrame {
+        const TXmlNode* Node;
+        size_t Next;
+    };
+    std::vector<TFrame> open;
+    for (size_t i = 0; i < doc.NodeCount(); ++i) {
+        const TXmlNode* top = doc.Nodes(i);
+        f(*top);
+        if (top->NodeCount() > 0)
+            open.push_back({top, 0});
+        while (!open.empty()) {
+            TFrame& frame = open.back();
+            if (frame.Next == frame.Node->NodeCount()) {
+                open.pop_back();
+                continue;
+            }
+            const TXmlNode* child = frame.Node->Nodes(frame.Next++);
+            f(*child);
+            if (child->NodeCount() > 0) {
+                if (open.size() == hv::MaxNodeDepth)
+                    WriteFailure(doc, "elements nested deeper than " + std::to_string(hv::MaxNodeDepth));
+                open.push_back({child, 0});
+            }
+        }
+    }
+}
+
+// The payload of a document: the ranked symbol table, then the node stream. Works on its own
+// copy of the symbol mapping, so the document stays as it is.
+class TBinaryWriter {
+public:
+    explicit TBinaryWriter(const TNativeXml& doc) : Doc(doc), Table(doc.Symbols()) {}
+
+    std::string Payload()
+    {
+        CountUses();
+        ConvertSymbols();
+        RankSymbols();
+        std::string out;
+        out.reserve(TextBytes + NodeTotal * 4 + 16);
+        PutCardinal(out, Stored);
+        for (uint32_t p = 0; p < Stored; ++p)
+            PutEntry(out, Ranked[p]);
+        VisitPreOrder(Doc, [&](const TXmlNode& node) { PutNode(out, node); });
+        PutCardinal(out, EndTagKind);
+        return out;
+    }
+
+    size_t NodeTotal = 0;
+
+private:
+    // Counts one use for every non-zero symbol ID a node stores and refuses what the container
+    // cannot hold, before a byte is written.
+    void CountUses()
+    {
+        Uses.assign(size_t{Table.Count()} + 1, 0);
+        VisitPreOrder(Doc, [&](const TXmlNode& node) {
+            const TsdNodeKind kind = node.Kind();
+            if (kind >= TsdNodeKind::EndTag || (!IsContainerKind(kind) && node.NodeCount() > 0))
+                WriteFailure(Doc, "wrong element type");
+            if (IsContainerKind(kind)) {
+                const size_t count = node.NodeCount();
+                if (count > hv::MaxNodeCardinal)
+                    WriteFailure(Doc, "too many child nodes in «" + node.Path() + "»");
+                if (node.DirectNodeCount < 0 || static_cast<size_t>(node.DirectNodeCount) > count ||
+                    node.ValueIndex < -1 || node.ValueIndex >= static_cast<int64_t>(count))
+                    WriteFailure(Doc, "direct node count or value index outside the child list of «" + node.Path() + "»");
+            }
+            ForEachSymbol(node, [&](uint32_t id) {
+                if (id > Table.Count())
+                    WriteFailure(Doc, "string ID not found: " + std::to_string(id));
+                if (id != 0)
+                    ++Uses[id];
+            });
+            ++NodeTotal;
+        });
+    }
+
+    // Code page 1251 bytes of every used symbol. A character the code page lacks becomes "?", so
+    // two texts may meet in one byte string: those share the symbol of the first.
+    void ConvertSymbols()
+    {
+        Bytes.assign(Uses.size(), {});
+        bool lossy = false;
+        for (uint32_t id = 1; id < Uses.size(); ++id) {
+            if (Uses[id] == 0)
+                continue;
+            const std::string& text = Table.Text(id);
+            if (IsAscii(text)) {
+                Bytes[id] = text;
+            } else {
+                Converted.push_back(hv::Utf8ToCp1251(text));
+                Bytes[id] = Converted.back();
+                lossy = lossy || hv::Cp1251ToUtf8(Converted.back()) != text;
+            }
+            TextBytes += Bytes[id].size();
+        }
+        if (!lossy)
+            return;
+        Canon.resize(Uses.size());
+        std::unordered_map<std::string_view, uint32_t> first;
+        for (uint32_t id = 0; id < Uses.size(); ++id) {
+            Canon[id] = id;
+            if (Uses[id] == 0)
+                continue;
+            const auto [it, added] = first.emplace(Bytes[id], id);
+            if (!added) {
+                Canon[id] = it->second;
+                Uses[it->second] += Uses[id];
+                Uses[id] = 0;
+            }
+        }
+    }
+
+    bool Merged(uint32_t id) const { return !Canon.empty() && Canon[id] != id; }
+
+    void RankSymbols()
+    {
+        Ranked.reserve(Table.Count());
+        for (uint32_t id = 1; id <= Table.Count(); ++id)
+            if (!Merged(id))
+                Ranked.push_back(id);
+        hv::RankByUse(Ranked, Uses);
+        while (Stored < Ranked.size() && Uses[Ranked[Stored]] >= 2)
+            ++Stored;
+        if (Stored >= hv::MaxNodeCardinal)
+            WriteFailure(Doc, "too many symbols for the container");
+        NewID.assign(Uses.size(), 0);
+        for (uint32_t p = 0; p < Ranked.size(); ++p)
+            NewID[Ranked[p]] = p + 1;
+    }
+
+    void PutEntry(std::string& out, uint32_t id) const
+    {
+        const std::string_view bytes = Bytes[id];
+        PutCardinal(out, Table.Symbol(id).Style);
+        PutCardinal(out, static_cast<uint32_t>(bytes.size()));
+        out += bytes;
+    }
+
+    void PutReference(std::string& out, uint32_t id) const
+    {
+        if (id == 0) {
+            PutCardinal(out, 1);
+            return;
+        }
+        const uint32_t own = Canon.empty() ? id : Canon[id];
+        const uint32_t newID = NewID[own];
+        if (newID <= Stored) {
+            PutCardinal(out, newID + 1);
+        } else {
+            // Used once: the symbol stands inline at its one use.
+            out += '\0';
+            PutEntry(out, own);
+        }
+    }
+
+    void PutNode(std::string& out, const TXmlNode& node) const
+    {
+        const TsdNodeKind kind = node.Kind();
+        PutCardinal(out, static_cast<uint32_t>(kind));
+        if (IsContainerKind(kind)) {
+            PutCardinal(out, static_cast<uint32_t>(node.NodeCount()));
+            PutCardinal(out, static_cast<uint32_t>(node.DirectNodeCount));
+            PutCardinal(out, static_cast<uint32_t>(node.ValueIndex + 1));
+        }
+        switch (kind) {
+        case TsdNodeKind::Element:
+        case TsdNodeKind::DtdElement:
+        case TsdNodeKind::DtdAttList:
+        case TsdNodeKind::DtdEntity:
+        case TsdNodeKind::DtdNotation:
+            PutReference(out, node.NameID);
+            PutCardinal(out, node.ClosingStyle);
+            break;
+        case TsdNodeKind::Attribute:
+            PutReference(out, node.NameID);
+            PutReference(out, node.ValueID);
+            PutCardinal(out, node.QuoteStyle);
+            break;
+        case TsdNodeKind::DocType:
+            PutReference(out, node.NameID);
+            PutReference(out, node.ExternalID);
+            PutReference(out, node.SystemLiteralID);
+            PutCardinal(out, node.SystemLiteralQuote);
+            PutReference(out, node.PublicLiteralID);
+            PutCardinal(out, node.PublicLiteralQuote);
+            break;
+        case TsdNodeKind::QuotedText:
+            PutReference(out, node.ValueID);
+            PutCardinal(out, node.QuoteStyle);
+            break;
+        case TsdNodeKind::Declaration:
+        case TsdNodeKind::Stylesheet:
+            break;
+        default:
+            PutReference(out, node.ValueID);
+            break;
+        }
+    }
+
+    const TNativeXml& Doc;
+    const TsdSymbolTable& Table;
+    std::vector<uint32_t> Uses;            // by symbol ID
+    std::vector<std::string_view> Bytes;   // by symbol ID; views into the table or Converted
+    std::deque<std::string> Converted;
+    std::vector<uint32_t> Canon;           // by symbol ID; empty when no two symbols meet
+    std::vector<uint32_t> Ranked;          // symbol IDs in stored order
+    std::vector<uint32_t> NewID;           // by symbol ID
+    uint32_t Stored = 0;
+    size_t TextBytes = 0;
+};
+
+// Reads a payload into an empty document. Every number and length is checked against the data;
+// any fault is reported and thrown.
+class TBinaryReader {
+public:
+    TBinaryReader(const TNativeXml& listener, std::string_view data, size_t base)
+        : Listener(listener), Data(data), Base(base)
+    {
+    }
+
+    void ReadPayload(TNativeXml& doc)
+    {
+        ReadTable(doc);
+        Progress();
+        ReadNodeStream(doc);
+        if (Pos != Data.size())
+            Fail("data after the end record at position " + Where());
+        Listener.DebugOut(TsdWarnStyle::Info, "total node count: " + std::to_string(NodesMade));
+    }
+
+    [[noreturn]] void Fail(const std::string& text) const
+    {
+        Listener.DebugOut(TsdWarnStyle::Fail, text);
+        throw ELoadError(text);
+    }
+
+    std::string Where() const { return std::to_string(Base + Pos); }
+
+    size_t Remaining() const { return Data.size() - Pos; }
+
+    // At most maxBytes groups of seven bits; five hold every 32-bit value.
+    uint32_t Cardinal(size_t maxBytes)
+    {
+        uint32_t value = 0;
+        for (size_t i = 0;; ++i) {
+            if (Pos == Data.size())
+                Fail("unexpected end of data at position " + Where());
+            const auto b = static_cast<unsigned char>(Data[Pos++]);
+            if (i == 4 && (b & 0x70) != 0)
+                Fail("invalid cardinal reader");
+            value |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
+            if ((b & 0x80) == 0)
+                return value;
+            if (i + 1 == maxBytes)
+                Fail("invalid cardinal reader");
+        }
+    }
+
+    uint32_t TableCardinal() { return Cardinal(5); }
+    uint32_t NodeCardinal() { return Cardinal(4); }
+
+    std::string_view Bytes(size_t count)
+    {
+        if (count > Remaining())
+            Fail("unexpected end of data at position " + Where());
+        const std::string_view out = Data.substr(Pos, count);
+        Pos += count;
+        return out;
+    }
+
+private:
+    void Progress() const
+    {
+        if (Listener.OnProgress)
+            Listener.OnProgress(Base + Pos);
+    }
+
+    uint32_t ReadEntry(TNativeXml& doc, std::string_view* raw = nullptr)
+    {
+        const uint32_t style = TableCardinal();
+        const std::string_view bytes = Bytes(TableCardinal());
+        if (raw)
+            *raw = bytes;
+        // Most symbols are plain ASCII, the same in both encodings.
+        return IsAscii(bytes) ? doc.Symbols().Append(bytes, style) : doc.Symbols().Append(hv::Cp1251ToUtf8(bytes), style);
+    }
+
+    void ReadTable(TNativeXml& doc)
+    {
+        const uint32_t count = TableCardinal();
+        // Each entry takes two bytes at least.
+        if (count > Remaining() / 2)
+            Fail("symbol count " + std::to_string(count) + " beyond the end of the data");
+        // Duplicates change nothing in the tree; they are only looked for when someone listens.
+        const bool listened = static_cast<bool>(Listener.OnDebugOut);
+        std::unordered_set<std::string_view> seen;
+        if (listened)
+            seen.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            std::string_view raw;
+            ReadEntry(doc, &raw);
+            if (listened && !seen.insert(raw).second)
+                Listener.DebugOut(TsdWarnStyle::Fail, "duplicate symbol!");
+        }
+    }
+
+    uint32_t Reference(TNativeXml& doc)
+    {
+        const uint32_t r = NodeCardinal();
+        if (r == 0)
+            return ReadEntry(doc);
+        if (r - 1 > doc.Symbols().Count())
+            Fail("string ID not found: " + std::to_string(r - 1));
+        return r - 1;
+    }
+
+    uint8_t Style()
+    {
+        const uint32_t v = NodeCardinal();
+        if (v > 0xFF)
+            Fail("style value " + std::to_string(v) + " out of range at position " + Where());
+        return static_cast<uint8_t>(v);
+    }
+
+    // The child count of a container; the direct node count and value index must lie inside it.
+    uint32_t ContainerHeader(TXmlNode& node)
+    {
+        const uint32_t count = NodeCardinal();
+        const uint32_t direct = NodeCardinal();
+        const uint32_t value = NodeCardinal();
+        if (direct > count || value > count)
+            Fail("direct node count or value index outside the child list at position " + Where());
+        node.DirectNodeCount = static_cast<int32_t>(direct);
+        node.ValueIndex = static_cast<int32_t>(value) - 1;
+        return count;
+    }
+
+    void ReadFields(TNativeXml& doc, TXmlNode& node, uint32_t& childCount)
+    {
+        switch (node.Kind()) {
+        case TsdNodeKind::Element:
+        case TsdNodeKind::DtdElement:
+        case TsdNodeKind::DtdAttList:
+        case TsdNodeKind::DtdEntity:
+        case TsdNodeKind::DtdNotation:
+            childCount = ContainerHeader(node);
+            node.NameID = Reference(doc);
+            node.ClosingStyle = Style();
+            break;
+        case TsdNodeKind::Attribute:
+            node.NameID = Reference(doc);
+            node.ValueID = Reference(doc);
+            node.QuoteStyle = Style();
+            break;
+        case TsdNodeKind::Declaration:
+        case TsdNodeKind::Stylesheet:
+            childCount = ContainerHeader(node);
+            break;
+        case TsdNodeKind::DocType:
+            childCount = ContainerHeader(node);
+            node.NameID = Reference(doc);
+            node.ExternalID = Reference(doc);
+            node.SystemLiteralID = Reference(doc);
+            node.SystemLiteralQuote = Style();
+            node.PublicLiteralID = Reference(doc);
+            node.PublicLiteralQuote = Style();
+            break;
+        case TsdNodeKind::QuotedText:
+            node.ValueID = Reference(doc);
+            node.QuoteStyle = Style();
+            break;
+        default:
+            node.ValueID = Reference(doc);
+            break;
+        }
+    }
+
+    void ReadNodeStream(TNativeXml& doc)
+    {
+        struct TOpen {
+            TXmlNode* Node;
+            uint32_t Expected;
+        };
+        std::vector<TOpen> open;
+        TXmlNode* parent = nullptr;
+        for (;;) {
+            const uint32_t kind = NodeCardinal();
+            if (kind == EndTagKind) {
+                if (!open.empty())
+                    Fail("end record inside the unfinished element «" + open.back().Node->Name() + "» at position " +
+                         Where());
+                return;
+            }
+            if (kind > EndTagKind)
+                Fail("unknown element type " + std::to_string(kind));
+            const auto nodeKind = static_cast<TsdNodeKind>(kind);
+            TXmlNode* node = parent ? parent->AppendNode(nodeKind) : doc.AddNode(nodeKind);
+            uint32_t childCount = 0;
+            ReadFields(doc, *node, childCount);
+            ++NodesMade;
+            if (childCount > 0) {
+                if (open.size() == hv::MaxNodeDepth)
+                    Fail("elements nested deeper than " + std::to_string(hv::MaxNodeDepth));
+                // Every child still expected, here and above, is a record of two bytes at least
+                // yet to come, except one per open container: the child in progress, the last of
+                // which is this node. Checked before the child list is reserved, so that made-up
+                // counts cannot ask for memory the data lacks.
+                const size_t others = Pending - open.size();
+                if (2 * (size_t{childCount} + others) > Remaining())
+                    Fail("child count " + std::to_string(childCount) + " beyond the end of the data at position " +
+                         Where());
+                node->ReserveNodes(childCount);
+                open.push_back({node, childCount});
+                Pending += childCount;
+            } else {
+                // A finished node counts as one child of the container above; a container whose
+                // children are all read is finished in turn.
+                while (!open.empty()) {
+                    --Pending;
+                    if (--open.back().Expected != 0)
+                        break;
+                    open.pop_back();
+                }
+            }
+            parent = open.empty() ? nullptr : open.back().Node;
+            if (NodesMade % 100 == 0)
+                Progress();
+        }
+    }
+
+    const TNativeXml& Listener;
+    std::string_view Data;
+    size_t Base;
+    size_t Pos = 0;
+    size_t NodesMade = 0;
+    size_t Pending = 0;   // children still expected by all open containers
+};
+
+}  // namespace
+
+void TsdBinaryXml::InstallCoders(uint8_t coderKind, const std::string& keyText)
+{
+    switch (coderKind) {
+    case 0:
+        OnEncode = nullptr;
+        OnDecode = nullptr;
+        break;
+    case 1:
+        OnEncode = hv::ZlibCoderEncode;
+        OnDecode = hv::ZlibCoderDecode;
+        break;
+    case 2:
+        OnEncode = [keyText](std::string_view source, std::string& destination, std::string& name, uint32_t size) {
+            hv::AeszCoderEncode(keyText, source, destination, name, size);
+        };
+        OnDecode = [keyText](std::string_view source, std::string& destination, std::string& name, uint32_t size) {
+            hv::AeszCoderDecode(keyText, source, destination, name, size);
+        };
+        break;
+    default:
+        OnEncode = nullptr;
+        OnDecode = nullptr;
+        Report(TsdWarnStyle::Warn, "binary method not available (check compiler defines)");
+        break;
+    }
+}
+
+std::string TsdBinaryXml::WriteDocument() const
+{
+    TBinaryWriter writer(Source);
+    const std::string payload = writer.Payload();
+    Report(TsdWarnStyle::Info, "total node count: " + std::to_string(writer.NodeTotal));
+
+    std::string out(hv::BinarySignature);
+    PutCardinal(out, hv::BinaryVersion);
+    const size_t namePos = out.size();
+    out += NoCoderName;
+    out += ReservedByte;
+    if (OnEncode) {
+        if (payload.size() > hv::MaxNodeCardinal)
+            WriteFailure(Source, "document too large for the container: " + std::to_string(payload.size()) + " bytes");
+        std::string coded;
+        std::string name;
+        try {
+            OnEncode(payload, coded, name, static_cast<uint32_t>(payload.size()));
+        } catch (const ESaveError&) {
+            throw;
+        } catch (const std::exception& e) {
+            WriteFailure(Source, e.what());
+        }
+        if (name.size() == 4) {
+            out.replace(namePos, 4, name);
+            PutCardinal(out, static_cast<uint32_t>(payload.size()));
+            out += coded;
+            return out;
+        }
+        Report(TsdWarnStyle::Fail, "coder name length <> 4");
+    }
+    out += payload;
+    return out;
+}
+
+void TsdBinaryXml::ReadDocument(std::string_view data)
+{
+    if (!Target)
+        throw std::logic_error("TsdBinaryXml: a document given as constant cannot be read into");
+    TBinaryReader header(Source, data, 0);
+    if (data.substr(0, hv::BinarySignature.size()) != hv::BinarySignature)
+        header.Fail("invalid binary xml stream");
+    header.Bytes(hv::BinarySignature.size());
+    const uint32_t version = header.TableCardinal();
+    if (version > hv::BinaryVersion)
+        header.Fail("incompatible binary version");
+    if (version < hv::BinaryVersion)
+        Report(TsdWarnStyle::Warn, "loading binary version=" + std::to_string(version) +
+                                       ", current version=" + std::to_string(hv::BinaryVersion));
+    const std::string_view coderName = header.Bytes(4);
+    header.Bytes(1);   // reserved
+    const size_t payloadPos = data.size() - header.Remaining();
+
+    std::string decoded;
+    std::string_view payload = data.substr(payloadPos);
+    if (coderName != NoCoderName) {
+        if (!OnDecode)
+            header.Fail("OnDecode event unassigned");
+        const uint32_t plainSize = header.NodeCardinal();
+        const std::string_view coded = data.substr(data.size() - header.Remaining());
+        std::string name(coderName);
+        try {
+            OnDecode(coded, decoded, name, plainSize);
+        } catch (const ELoadError&) {
+            throw;
+        } catch (const std::exception& e) {
+            header.Fail(e.what());
+        }
+        Report(TsdWarnStyle::Info, "coder name: " + name + ", compressed size: " + std::to_string(coded.size()) +
+                                       ", plain size: " + std::to_string(decoded.size()));
+        if (decoded.size() != plainSize)
+            header.Fail("plain size mismatch: " + std::to_string(plainSize) + " bytes expected, " +
+                        std::to_string(decoded.size()) + " decoded");
+        payload = decoded;
+    }
+
+    // The document's old content waits aside and comes back whole when the read fails; reading
+    // straight into the document spares a pass over the new tree.
+    TNativeXml saved;
+    saved.Swap(*Target);
+    try {
+        TBinaryReader reader(Source, payload, payloadPos);
+        reader.ReadPayload(*Target);
+    } catch (...) {
+        Target->Clear();
+        Target->Swap(saved);
+        throw;
+    }
+}
+
+namespace hv {
+
+void RankByUse(std::vector<uint32_t>& ids, const std::vector<uint32_t>& useCount)
+{
+    if (ids.empty())
+        return;
+    const auto count = [&](ptrdiff_t pos) { return useCount[ids[static_cast<size_t>(pos)]]; };
+    // The two halves of each pass are disjoint, so a list of pending ranges sorts exactly as
+    // recursion would, without a call depth that hostile counts could drive up.
+    std::vector<std::pair<ptrdiff_t, ptrdiff_t>> pending{{0, static_cast<ptrdiff_t>(ids.size()) - 1}};
+    while (!pending.empty()) {
+        const auto [lo0, hi0] = pending.back();
+        pending.pop_back();
+        ptrdiff_t lo = lo0;
+        ptrdiff_t hi = hi0;
+        ptrdiff_t mid = (lo + hi) / 2;
+        do {
+            while (count(lo) > count(mid))
+                ++lo;
+            while (count(hi) < count(mid))
+                --hi;
+            if (lo <= hi) {
+                std::swap(ids[static_cast<size_t>(lo)], ids[static_cast<size_t>(hi)]);
+                // The pivot is followed by position.
+                if (lo == mid)
+                    mid = hi;
+                else if (hi == mid)
+                    mid = lo;
+                ++lo;
+                --hi;
+            }
+        } while (lo <= hi);
+        if (hi > lo0)
+            pending.push_back({lo0, hi});
+        if (lo < hi0)
+            pending.push_back({lo, hi0});
+    }
+}
+
+bool HasBinarySignature(std::string_view data) { return data.substr(0, BinarySignature.size()) == BinarySignature; }
+
+std::string BinaryCoderName(std::string_view data)
+{
+    if (!HasBinarySignature(data))
+        return {};
+    size_t pos = BinarySignature.size();
+    while (pos < data.size() && (static_cast<unsigned char>(data[pos]) & 0x80) != 0)
+        ++pos;
+    ++pos;   // the last byte of the version
+    if (pos + 4 > data.size())
+        return {};
+    return std::string(data.substr(pos, 4));
+}
+
+int CoderKindByName(std::string_view name)
+{
+    if (name == "none")
+        return 0;
+    if (name == "zlib")
+        return 1;
+    if (name == "aesz")
+        return 2;
+    return -1;
+}
+
+std::string WriteBinaryData(const TNativeXml& document)
+{
+    return WriteBinaryData(document, document.CoderKind, document.KeyText);
+}
+
+std::string WriteBinaryData(const TNativeXml& document, uint8_t coderKind, const std::string& keyText)
+{
+    TsdBinaryXml binary(document);
+    binary.InstallCoders(coderKind, keyText);
+    return binary.WriteDocument();
+}
+
+void ReadBinaryData(TNativeXml& document, std::string_view data)
+{
+    TsdBinaryXml binary(document);
+    binary.InstallCoders(document.CoderKind, document.KeyText);
+    binary.ReadDocument(data);
+}
+
+void ReadBinaryFile(TNativeXml& document, const std::string& path) { ReadBinaryData(document, ReadWholeFile(path)); }
+
+void WriteBinaryFile(const TNativeXml& document, const std::string& path)
+{
+    WriteFileAtomically(path, WriteBinaryData(document));
+}
+
+}  // namespace hv

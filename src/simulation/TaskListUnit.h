@@ -1,0 +1,122 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/DateTime.h"
+#include "model/Logic.h"
+
+class TAbonent;
+
+// A task's identity: the task kind in the high word, the subscriber's index in the low word.
+using TTaskIdent = uint32_t;
+
+constexpr int TaskKindCount = 17;
+
+constexpr TTaskIdent MakeTaskIdent(uint16_t kind, uint16_t abonent)
+{
+    return (static_cast<uint32_t>(kind) << 16) | abonent;
+}
+constexpr uint16_t TaskKindOf(TTaskIdent ident) { return static_cast<uint16_t>(ident >> 16); }
+constexpr uint16_t TaskAbonentOf(TTaskIdent ident) { return static_cast<uint16_t>(ident & 0xFFFF); }
+
+// An order being carried out over game time in numbered steps. ID holds the task kind.
+class TTask : public TFlaggedObject {
+public:
+    // Marks the constructor used by the reader: the subscriber's busy state comes back with the
+    // subscriber's own saved flags, so nothing is started.
+    struct TFromFile {};
+
+    // A new order: the subscriber becomes busy and its button is disabled at once.
+    explicit TTask(TTaskIdent ident);
+    explicit TTask(TFromFile);
+
+    void LoadFromXml(const TXmlNode& node) override;
+    void SaveToXml(TXmlNode& node) const override;
+
+    // Performs the current step; true when the task has finished.
+    virtual bool Execute() = 0;
+
+    // The subscriber of AbonentIndex in the open game's telephone; nullptr when there is none.
+    TAbonent* GetAbonent() const;
+    void Start();
+    void Finish();
+    // Due MinSec..MaxSec-1 whole seconds after the game's current time (exactly MinSec when equal).
+    void Postpone(int32_t minSec, int32_t maxSec);
+    void SetStep(int32_t step, int32_t minSec, int32_t maxSec, int32_t attempts);
+    void DecAttempt() { --AttemptCounter; }
+    // A chat line spoken by the worker who answers this subscriber's telephone.
+    void Say(const std::string& text) const;
+    // Runs the step once its moment has passed; true when the task finished (and was finished).
+    bool Process();
+
+    TDateTime ActualDateTime = 0;
+    int32_t Step = 0;
+    int32_t AbonentIndex = 0;
+    int32_t AttemptCounter = 0;   // -1 when a step sets no attempts
+    TStringList Data;             // the order's parameters, in decimal text
+};
+
+// Makes the object of one task kind: for a new order (started) or for the reader (not started).
+using TTaskClass = std::unique_ptr<TTask> (*)(TTaskIdent ident, bool start);
+
+template <class T>
+std::unique_ptr<TTask> MakeTaskObject(TTaskIdent ident, bool start)
+{
+    return start ? std::unique_ptr<TTask>(std::make_unique<T>(ident))
+                 : std::unique_ptr<TTask>(std::make_unique<T>(TTask::TFromFile{}));
+}
+
+// What the engine needs of one task kind: its class and the span of its first delay in seconds
+// (MinDelay..MaxDelay-1, the bound itself never drawn).
+struct TDialogIdentifier {
+    TTaskClass TaskClass;
+    int16_t MinDelay;
+    int16_t MaxDelay;
+};
+
+extern const std::array<TDialogIdentifier, TaskKindCount> TaskCatalog;
+
+// The catalogue entry of a kind; nullptr outside 0..16.
+const TDialogIdentifier* FindTaskKind(int64_t kind);
+
+// The pending tasks, in order of issue.
+class TTaskList {
+public:
+    TTaskList() = default;
+    TTaskList(const TTaskList&) = delete;
+    TTaskList& operator=(const TTaskList&) = delete;
+
+    // A new order, due after the first delay of its kind; nullptr (nothing made) for a kind
+    // outside the catalogue.
+    TTask* AddTask(TTaskIdent ident);
+    // Takes over a task made elsewhere and returns it; a null one is ignored.
+    TTask* AppendTask(std::unique_ptr<TTask> task);
+    // -1 or out of range gives nullptr.
+    TTask* GetTask(int i) const;
+    int GetTaskCount() const { return static_cast<int>(Tasks.size()); }
+
+    // Every due task runs its step; a finished one leaves the list in the same tick and the tasks
+    // behind it still run.
+    void Tick();
+
+    // A task kind outside the catalogue or a subscriber outside 0..49 is refused, since nothing
+    // could carry such a task out; the list changes only when every task was read.
+    void LoadFromXml(const TXmlNode& node);
+    void SaveToXml(TXmlNode& node) const;
+
+private:
+    std::vector<std::unique_ptr<TTask>> Tasks;
+};
+
+namespace hv {
+
+// A string list as one text: every line followed by CR LF.
+std::string StringListText(const TStringList& lines);
+// Split at CR, LF or CR LF; a break at the very end opens no further line.
+TStringList SplitStringListText(const std::string& text);
+
+}  // namespace hv

@@ -1,0 +1,700 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Errors.h"
+#include "simulation/BinaryXml.h"
+#include "simulation/Coders.h"
+#include "simulation/SimulationFile.h"
+#include "xml/NativeXml.h"
+#include "xml/XmlText.h"
+
+namespace {
+
+const std::string TestKey = "00112233445566778899AABBCCDDEEFF";
+
+std::string Hex(std::string_view text)
+{
+    std::string out;
+    unsigned value = 0;
+    int digits = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n')
+            continue;
+        value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10);
+        if (++digits == 2) {
+            out += static_cast<char>(value);
+            value = 0;
+            digits = 0;
+        }
+    }
+    return out;
+}
+
+std::string ToHex(std::string_view bytes)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char b : bytes) {
+        if (!out.empty())
+            out += ' ';
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+const std::string NoneHeader = Hex("24 42 58 4D 02 6E 6F 6E 65 0A");
+
+// Every stored field of every node, names and values as text, one line a node.
+std::string Describe(const TNativeXml& doc)
+{
+    std::string out;
+    std::function<void(const TXmlNode&, int)> walk = [&](const TXmlNode& n, int depth) {
+        out += std::string(static_cast<size_t>(depth) * 2, ' ') + std::to_string(static_cast<int>(n.Kind()));
+        out += " n=" + n.Name() + " v=" + n.ValueRaw() + " q=" + std::to_string(n.QuoteStyle) +
+               " c=" + std::to_string(n.ClosingStyle);
+        if (IsContainerKind(n.Kind()))
+            out += " d=" + std::to_string(n.DirectNodeCount) + " i=" + std::to_string(n.ValueIndex);
+        if (n.Kind() == TsdNodeKind::DocType)
+            out += " e=" + n.Document().Symbols().Text(n.ExternalID) +
+                   " s=" + n.Document().Symbols().Text(n.SystemLiteralID) + "/" + std::to_string(n.SystemLiteralQuote) +
+                   " p=" + n.Document().Symbols().Text(n.PublicLiteralID) + "/" + std::to_string(n.PublicLiteralQuote);
+        out += "\n";
+        for (size_t i = 0; i < n.NodeCount(); ++i)
+            walk(*n.Nodes(i), depth + 1);
+    };
+    for (size_t i = 0; i < doc.NodeCount(); ++i)
+        walk(*doc.Nodes(i), 0);
+    return out;
+}
+
+size_t CountNodes(const TNativeXml& doc)
+{
+    size_t n = 0;
+    std::function<void(const TXmlNode&)> walk = [&](const TXmlNode& node) {
+        ++n;
+        for (size_t i = 0; i < node.NodeCount(); ++i)
+            walk(*node.Nodes(i));
+    };
+    for (size_t i = 0; i < doc.NodeCount(); ++i)
+        walk(*doc.Nodes(i));
+    return n;
+}
+
+struct TReport {
+    TsdWarnStyle Level;
+    std::string Text;
+};
+
+void Listen(TNativeXml& doc, std::vector<TReport>& reports)
+{
+    doc.OnDebugOut = [&reports](TsdWarnStyle level, const std::string& text) { reports.push_back({level, text}); };
+}
+
+bool Reported(const std::vector<TReport>& reports, TsdWarnStyle level, std::string_view text)
+{
+    for (const auto& r : reports)
+        if (r.Level == level && r.Text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::unique_ptr<TNativeXml> ReadBack(std::string_view bytes, uint8_t coderKind = 0, const std::string& key = TestKey)
+{
+    auto doc = TNativeXml::CreateForLoading();
+    doc->SetCoderKind(coderKind);
+    doc->KeyText = key;
+    hv::ReadBinaryData(*doc, bytes);
+    return doc;
+}
+
+// A document with every node kind and field the container stores, Cyrillic text, escaped values,
+// symbols shared and used once, and a stale symbol left by a rewritten attribute.
+std::unique_ptr<TNativeXml> MakeRichDocument()
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    TXmlNode* docType = doc->AddNode(TsdNodeKind::DocType);
+    docType->SetName("Game");
+    docType->ExternalID = doc->Symbols().Add("SYSTEM");
+    docType->SystemLiteralID = doc->Symbols().Add("game.dtd");
+    docType->SystemLiteralQuote = 1;
+    docType->PublicLiteralID = doc->Symbols().Add("-//Holvastrin//Game");
+    TXmlNode* dtd = docType->AddNode(TsdNodeKind::DtdElement);
+    dtd->SetName("Pult");
+    dtd->ClosingStyle = 1;
+    docType->AddNode(TsdNodeKind::DtdAttList)->SetName("Pult");
+    docType->AddNode(TsdNodeKind::DtdEntity)->SetName("amp");
+    docType->AddNode(TsdNodeKind::DtdNotation)->SetName("gif");
+    doc->AddNode(TsdNodeKind::Stylesheet)->WriteAttributeString("href", "panel.xsl");
+    doc->AddNode(TsdNodeKind::Instruction)->SetValue("run fast");
+    doc->AddNode(TsdNodeKind::WhiteSpace)->SetValue("\r\n");
+
+    TXmlNode& root = *doc->Root();
+    root.WriteAttributeString("Name", "Учебная станция «Север»");
+    root.WriteAttributeString("Version", "1");
+    root.WriteAttributeString("Notes", "старое");
+    root.WriteAttributeString("Notes", "\"кавычки\" & 'апостроф' <теги>\r\nвторая строка\tтаб");
+    root.WriteAttributeInteger("Empty", 1);
+    root.WriteAttributeString("Empty", "");
+    TXmlNode* sections = root.NodeNew("Pult")->NodeNew("Sections");
+    for (int i = 0; i < 4; ++i) {
+        TXmlNode* s = sections->NodeNew("Section");
+        s->WriteAttributeInteger("ID", i);
+        s->WriteAttributeHex("Flags", 0x10u * static_cast<unsigned>(i % 2), 8);
+        s->WriteAttributeString("Name", i < 2 ? "1П" : std::to_string(i) + "СП");
+    }
+    TXmlNode* text = root.NodeNew("Chat");
+    text->AddNode(TsdNodeKind::CharData)->SetValue("ДСП: маршрут задан");
+    text->AddNode(TsdNodeKind::CData)->SetValue("<raw & data>");
+    text->AddNode(TsdNodeKind::Comment)->SetValue(" замечание ");
+    text->AddNode(TsdNodeKind::ConditionalSection)->SetValue("INCLUDE");
+    TXmlNode* quoted = text->AddNode(TsdNodeKind::QuotedText);
+    quoted->SetValue("в кавычках");
+    quoted->QuoteStyle = 1;
+    text->ValueIndex = 0;
+    text->ClosingStyle = 2;
+    root.NodeNew("Telephone");
+    return doc;
+}
+
+}  // namespace
+
+// --- the format's own byte vectors ---
+
+TEST(BinaryXmlFormat, EmptyGameIsTheKnownSixtySevenBytes)
+{
+    const auto doc = TNativeXml::CreateForSaving("Game");
+    const std::string bytes = hv::WriteBinaryData(*doc, 0, {});
+    EXPECT_EQ(ToHex(bytes),
+              ToHex(Hex("24 42 58 4D 02 6E 6F 6E 65 0A 00 06 02 02 00 01 00 00 07 76 65 72 73 69 6F 6E 00 00 03 31 2E 30 "
+                        "00 01 00 00 08 65 6E 63 6F 64 69 6E 67 00 00 05 75 74 66 2D 38 00 00 00 00 00 00 00 04 47 61 6D "
+                        "65 00 10")));
+    ASSERT_EQ(bytes.size(), 67u);
+
+    const auto back = ReadBack(bytes);
+    ASSERT_EQ(back->NodeCount(), 2u);
+    const TXmlNode& decl = *back->Nodes(0);
+    EXPECT_EQ(decl.Kind(), TsdNodeKind::Declaration);
+    EXPECT_EQ(decl.DirectNodeCount, 2);
+    EXPECT_EQ(decl.ReadAttributeString("version"), "1.0");
+    EXPECT_EQ(decl.ReadAttributeString("encoding"), "utf-8");
+    ASSERT_NE(back->Root(), nullptr);
+    EXPECT_EQ(back->Root()->Name(), "Game");
+    EXPECT_EQ(back->Root()->NodeCount(), 0u);
+    EXPECT_EQ(Describe(*back), Describe(*doc));
+}
+
+TEST(BinaryXmlFormat, GameWithTwoAttributesIsTheKnownNinetyThreeBytes)
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    doc->Root()->WriteAttributeString("Name", "1");
+    doc->Root()->WriteAttributeString("Version", "1");
+    const std::string bytes = hv::WriteBinaryData(*doc, 0, {});
+    EXPECT_EQ(ToHex(bytes),
+              ToHex(Hex("24 42 58 4D 02 6E 6F 6E 65 0A 01 00 01 31 06 02 02 00 01 00 00 07 76 65 72 73 69 6F 6E 00 00 03 "
+                        "31 2E 30 00 01 00 00 08 65 6E 63 6F 64 69 6E 67 00 00 05 75 74 66 2D 38 00 00 02 02 00 00 00 04 "
+                        "47 61 6D 65 00 01 00 00 04 4E 61 6D 65 02 00 01 00 00 07 56 65 72 73 69 6F 6E 02 00 10")));
+    ASSERT_EQ(bytes.size(), 93u);
+
+    const auto back = ReadBack(bytes);
+    EXPECT_EQ(back->Root()->ReadAttributeString("Name"), "1");
+    EXPECT_EQ(back->Root()->ReadAttributeString("Version"), "1");
+    EXPECT_EQ(back->Symbols().Text(1), "1");   // the stored symbol comes first
+    EXPECT_EQ(Describe(*back), Describe(*doc));
+}
+
+// --- ranking ---
+
+TEST(BinaryXmlRanking, QuickSortLeavesEqualCountsInItsOwnOrder)
+{
+    // Traced by hand through the exchange procedure: equal counts do not keep their order.
+    struct TCase {
+        std::vector<uint32_t> Counts;     // use count of IDs 1..n
+        std::vector<uint32_t> Expected;   // IDs in ranked order
+    };
+    const TCase cases[] = {
+        {{}, {}},
+        {{7}, {1}},
+        {{1, 1, 1}, {3, 2, 1}},
+        {{2, 2, 2, 2}, {3, 4, 1, 2}},
+        {{1, 3, 2, 3, 1}, {2, 4, 3, 5, 1}},
+        {{5, 4, 3, 2, 1}, {1, 2, 3, 4, 5}},
+        {{0, 2}, {2, 1}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<uint32_t> ids;
+        std::vector<uint32_t> counts{0};
+        for (size_t i = 0; i < c.Counts.size(); ++i) {
+            ids.push_back(static_cast<uint32_t>(i + 1));
+            counts.push_back(c.Counts[i]);
+        }
+        hv::RankByUse(ids, counts);
+        EXPECT_EQ(ids, c.Expected) << ::testing::PrintToString(c.Counts);
+    }
+}
+
+TEST(BinaryXmlRanking, AnyCountsComeOutHighestFirst)
+{
+    std::mt19937 random(1234);
+    for (int round = 0; round < 200; ++round) {
+        const size_t n = random() % 300;
+        std::vector<uint32_t> counts{0};
+        std::vector<uint32_t> ids;
+        for (size_t i = 0; i < n; ++i) {
+            counts.push_back(static_cast<uint32_t>(random() % (round % 2 ? 4 : 1000)));
+            ids.push_back(static_cast<uint32_t>(i + 1));
+        }
+        hv::RankByUse(ids, counts);
+        std::vector<uint32_t> sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_EQ(sorted.size(), n);
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(sorted[i], i + 1) << "not a permutation";
+        for (size_t i = 1; i < n; ++i)
+            ASSERT_GE(counts[ids[i - 1]], counts[ids[i]]) << "round " << round << " position " << i;
+    }
+}
+
+TEST(BinaryXmlRanking, SymbolsOfEqualUseGetTheSortsOrderInTheStoredTable)
+{
+    // Element names X, Y, Z (IDs 1, 2, 3), each used twice: the sort turns them round.
+    TNativeXml doc;
+    TXmlNode* root = doc.AddNode(TsdNodeKind::Element);
+    root->SetName("X");
+    for (const char* name : {"Y", "Z", "X", "Y", "Z"})
+        root->NodeNew(name);
+    const std::string bytes = hv::WriteBinaryData(doc, 0, {});
+    EXPECT_EQ(ToHex(bytes), ToHex(NoneHeader + Hex("03 00 01 5A 00 01 59 00 01 58"    // Z, Y, X
+                                                   "00 05 00 00 04 00"                 // X, five children
+                                                   "00 00 00 00 03 00 00 00 00 00 02 00 00 00 00 00 04 00"
+                                                   "00 00 00 00 03 00 00 00 00 00 02 00 10")));
+    EXPECT_EQ(Describe(*ReadBack(bytes)), Describe(doc));
+}
+
+// --- values and text ---
+
+TEST(BinaryXmlValues, EmptyValueIsReferenceOneAndReadsBackEmpty)
+{
+    TNativeXml doc;
+    TXmlNode* root = doc.AddNode(TsdNodeKind::Element);
+    root->SetName("R");
+    root->WriteAttributeString("A", "");
+    const std::string bytes = hv::WriteBinaryData(doc, 0, {});
+    EXPECT_EQ(ToHex(bytes), ToHex(NoneHeader + Hex("00 00 01 01 00 00 00 01 52 00 01 00 00 01 41 01 00 10")));
+    const auto back = ReadBack(bytes);
+    ASSERT_TRUE(back->Root()->HasAttribute("A"));
+    EXPECT_EQ(back->Root()->ReadAttributeString("A", "default"), "default");
+    EXPECT_EQ(back->Root()->AttributeByName("A")->ValueID, 0u);
+}
+
+TEST(BinaryXmlValues, TextIsCodePage1251InTheFileAndRoundTrips)
+{
+    struct TCase {
+        std::string Value;       // as the program writes it
+        std::string FileBytes;   // the symbol's bytes in the container
+        std::string ReadBack;
+    };
+    const TCase cases[] = {
+        {"\"&'<>", "&quot;&amp;&apos;&lt;&gt;", "\"&'<>"},
+        {"a\r\nb\tc", "a\r\nb\tc", "a\r\nb\tc"},
+        {"Станция №1", Hex("D1 F2 E0 ED F6 E8 FF 20 B9 31"), "Станция №1"},
+        {"снег ☃", Hex("F1 ED E5 E3 20 3F"), "снег ?"},
+    };
+    for (const TCase& c : cases) {
+        auto doc = TNativeXml::CreateForSaving("Game");
+        doc->Root()->WriteAttributeString("T", c.Value);
+        const std::string bytes = hv::WriteBinaryData(*doc, 0, {});
+        const std::string inFile = std::string(1, static_cast<char>(c.FileBytes.size())) + c.FileBytes;
+        EXPECT_NE(bytes.find(inFile), std::string::npos) << c.Value << ": " << ToHex(bytes);
+        EXPECT_EQ(ReadBack(bytes)->Root()->ReadAttributeString("T"), c.ReadBack) << c.Value;
+    }
+}
+
+TEST(BinaryXmlValues, TextsThatMeetInCodePage1251ShareOneStoredSymbol)
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    TXmlNode& root = *doc->Root();
+    root.NodeNew("A");
+    root.NodeNew("B")->WriteAttributeString("V", "☃x");
+    root.NodeNew("B")->WriteAttributeString("V", "☃x");
+    root.NodeNew("B")->WriteAttributeString("V", "?x");
+    const std::string bytes = hv::WriteBinaryData(*doc, 0, {});
+    std::vector<TReport> reports;
+    auto back = TNativeXml::CreateForLoading();
+    Listen(*back, reports);
+    hv::ReadBinaryData(*back, bytes);
+    EXPECT_FALSE(Reported(reports, TsdWarnStyle::Fail, "duplicate symbol!"));
+    const auto elements = back->Root()->ChildElements();
+    ASSERT_EQ(elements.size(), 4u);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(elements[i]->ReadAttributeString("V"), "?x");
+    // "V", "B" and "?x" are stored, each once.
+    EXPECT_EQ(static_cast<unsigned char>(bytes[10]), 3u);
+}
+
+// --- reading: versions, coders, damage ---
+
+TEST(BinaryXmlRead, OlderVersionIsReadWithAWarning)
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    std::string bytes = hv::WriteBinaryData(*doc, 0, {});
+    bytes[4] = 1;
+    std::vector<TReport> reports;
+    auto back = TNativeXml::CreateForLoading();
+    Listen(*back, reports);
+    hv::ReadBinaryData(*back, bytes);
+    EXPECT_TRUE(Reported(reports, TsdWarnStyle::Warn, "loading binary version=1, current version=2"));
+    EXPECT_EQ(Describe(*back), Describe(*doc));
+}
+
+TEST(BinaryXmlRead, DamagedDataIsRefusedWithItsReportAndTheDocumentKept)
+{
+    const std::string zlibFile = hv::WriteBinaryData(*TNativeXml::CreateForSaving("Game"), 1, {});
+    std::string fivePlain = zlibFile.substr(0, 10) + Hex("80 80 80 80 01") + zlibFile.substr(11);
+    std::string deep = NoneHeader + Hex("01 00 01 52");   // one stored symbol, "R"
+    for (size_t i = 0; i <= hv::MaxNodeDepth; ++i)
+        deep += Hex("00 01 00 00 02 00");
+    deep += Hex("02 01");
+
+    struct TCase {
+        const char* What;
+        std::string Bytes;
+        uint8_t CoderKind;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"other signature", "$BXN" + zlibFile.substr(4), 1, "invalid binary xml stream"},
+        {"too short for a signature", "$BX", 0, "invalid binary xml stream"},
+        {"newer version", NoneHeader.substr(0, 4) + "\x03" + NoneHeader.substr(5) + Hex("00 10"), 0,
+         "incompatible binary version"},
+        {"header cut", NoneHeader.substr(0, 7), 0, "unexpected end of data"},
+        {"coded without a decoder", zlibFile, 0, "OnDecode event unassigned"},
+        {"plain size of five bytes", fivePlain, 1, "invalid cardinal reader"},
+        {"plain size too small", zlibFile.substr(0, 10) + "\x05" + zlibFile.substr(11), 1, "plain size"},
+        {"node varint of five bytes", NoneHeader + Hex("00 80 80 80 80 00"), 0, "invalid cardinal reader"},
+        {"symbol count beyond the data", NoneHeader + Hex("7F 00 01 41 10"), 0, "symbol count"},
+        {"symbol length beyond the data", NoneHeader + Hex("01 00 09 41 42 10"), 0, "unexpected end of data"},
+        {"symbol count wider than 32 bits", NoneHeader + Hex("FF FF FF FF 7F 10"), 0, "invalid cardinal reader"},
+        {"unknown kind", NoneHeader + Hex("00 11 10"), 0, "unknown element type 17"},
+        {"reference beyond the table", NoneHeader + Hex("00 02 05 10"), 0, "string ID not found"},
+        {"no end record", NoneHeader + Hex("00 02 01"), 0, "unexpected end of data"},
+        {"empty payload", NoneHeader, 0, "unexpected end of data"},
+        {"data after the end record", NoneHeader + Hex("00 02 01 10 00"), 0, "data after the end record"},
+        {"end record inside an element", NoneHeader + Hex("00 00 02 00 00 01 00 02 01 10 02 01"), 0,
+         "end record inside the unfinished element"},
+        {"direct node count beyond the children", NoneHeader + Hex("00 00 01 02 00 01 00 02 01 10"), 0,
+         "direct node count or value index"},
+        {"value index beyond the children", NoneHeader + Hex("00 00 01 00 02 01 00 02 01 10"), 0,
+         "direct node count or value index"},
+        {"child count beyond the data", NoneHeader + Hex("00 00 FF FF 7F 00 00 01 00 10"), 0, "beyond the end of the data"},
+        {"style out of range", NoneHeader + Hex("00 0F 01 80 02 10"), 0, "out of range"},
+        {"nested too deep", deep, 0, "nested deeper than"},
+    };
+    for (const TCase& c : cases) {
+        auto doc = MakeRichDocument();
+        const std::string before = Describe(*doc);
+        const uint32_t symbolsBefore = doc->Symbols().Count();
+        std::vector<TReport> reports;
+        Listen(*doc, reports);
+        doc->SetCoderKind(c.CoderKind);
+        doc->KeyText = TestKey;
+        try {
+            hv::ReadBinaryData(*doc, c.Bytes);
+            ADD_FAILURE() << c.What << ": read without an error";
+        } catch (const ELoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.What << ": " << e.what();
+            EXPECT_TRUE(Reported(reports, TsdWarnStyle::Fail, e.what())) << c.What;
+        }
+        EXPECT_EQ(Describe(*doc), before) << c.What;
+        EXPECT_EQ(doc->Symbols().Count(), symbolsBefore) << c.What;
+    }
+}
+
+TEST(BinaryXmlRead, DuplicateSymbolIsReportedAndReadingGoesOn)
+{
+    // Two stored "A"; the root is named by the second, its attribute by the first.
+    const std::string bytes =
+        NoneHeader + Hex("02 00 01 41 00 01 41 00 01 01 00 03 00 01 02 02 00 10");
+    std::vector<TReport> reports;
+    auto doc = TNativeXml::CreateForLoading();
+    Listen(*doc, reports);
+    hv::ReadBinaryData(*doc, bytes);
+    EXPECT_TRUE(Reported(reports, TsdWarnStyle::Fail, "duplicate symbol!"));
+    ASSERT_NE(doc->Root(), nullptr);
+    EXPECT_EQ(doc->Root()->NameID, 2u);
+    EXPECT_EQ(doc->Root()->Name(), "A");
+    EXPECT_EQ(doc->Root()->ReadAttributeString("A"), "A");
+}
+
+TEST(BinaryXmlRead, NoneContainerReadsWithAnyCoderKindAndCodedOnlyWithItsOwn)
+{
+    const auto doc = MakeRichDocument();
+    const std::string none = hv::WriteBinaryData(*doc, 0, TestKey);
+    for (uint8_t kind : {0, 1, 2, 9})
+        EXPECT_EQ(Describe(*ReadBack(none, kind)), Describe(*doc)) << int(kind);
+    // The decoder of the reading kind is used whatever the file names.
+    const std::string zlib = hv::WriteBinaryData(*doc, 1, TestKey);
+    const std::string aesz = hv::WriteBinaryData(*doc, 2, TestKey);
+    EXPECT_EQ(Describe(*ReadBack(zlib, 1)), Describe(*doc));
+    EXPECT_EQ(Describe(*ReadBack(aesz, 2)), Describe(*doc));
+    EXPECT_THROW(ReadBack(zlib, 2), ELoadError);
+    EXPECT_THROW(ReadBack(aesz, 1), ELoadError);
+}
+
+TEST(BinaryXmlRead, ProgressFollowsTheTableAndEveryHundredNodes)
+{
+    TNativeXml doc;
+    for (int i = 0; i < 250; ++i)
+        doc.AddNode(TsdNodeKind::Comment);
+    const std::string bytes = hv::WriteBinaryData(doc, 0, {});
+    ASSERT_EQ(bytes.size(), 10u + 1 + 500 + 1);
+    std::vector<size_t> positions;
+    auto back = TNativeXml::CreateForLoading();
+    back->OnProgress = [&](size_t position) { positions.push_back(position); };
+    hv::ReadBinaryData(*back, bytes);
+    EXPECT_EQ(positions, (std::vector<size_t>{11, 211, 411}));
+    EXPECT_EQ(back->NodeCount(), 250u);
+}
+
+TEST(BinaryXmlRead, ReportsNameTheCoderAndTheCounts)
+{
+    const auto doc = MakeRichDocument();
+    const std::string bytes = hv::WriteBinaryData(*doc, 2, TestKey);
+    std::vector<TReport> reports;
+    auto back = TNativeXml::CreateForLoading();
+    Listen(*back, reports);
+    back->SetCoderKind(2);
+    back->KeyText = TestKey;
+    hv::ReadBinaryData(*back, bytes);
+    const std::string plain = std::to_string(hv::WriteBinaryData(*doc, 0, {}).size() - 10);
+    const size_t headerSize = 10 + (std::stoul(plain) < 128 ? 1 : 2);
+    EXPECT_TRUE(Reported(reports, TsdWarnStyle::Info,
+                         "coder name: aesz, compressed size: " + std::to_string(bytes.size() - headerSize) +
+                             ", plain size: " + plain));
+    EXPECT_TRUE(Reported(reports, TsdWarnStyle::Info, "total node count: " + std::to_string(CountNodes(*doc))));
+}
+
+// --- writing ---
+
+TEST(BinaryXmlWrite, EveryKindRoundTripsWithEachCoder)
+{
+    const auto doc = MakeRichDocument();
+    for (uint8_t kind : {0, 1, 2}) {
+        const std::string bytes = hv::WriteBinaryData(*doc, kind, TestKey);
+        EXPECT_EQ(hv::BinaryCoderName(bytes), (std::array<std::string, 3>{"none", "zlib", "aesz"}[kind]));
+        const auto back = ReadBack(bytes, kind);
+        EXPECT_EQ(Describe(*back), Describe(*doc)) << int(kind);
+        EXPECT_EQ(back->Root()->ReadAttributeString("Notes"), "\"кавычки\" & 'апостроф' <теги>\r\nвторая строка\tтаб");
+    }
+}
+
+TEST(BinaryXmlWrite, WritingLeavesTheDocumentAsItWasAndRepeatsItsBytes)
+{
+    const auto doc = MakeRichDocument();
+    const std::string before = Describe(*doc);
+    const uint32_t symbols = doc->Symbols().Count();
+    for (uint8_t kind : {0, 1, 2}) {
+        const std::string once = hv::WriteBinaryData(*doc, kind, TestKey);
+        EXPECT_EQ(hv::WriteBinaryData(*doc, kind, TestKey), once) << int(kind);
+    }
+    EXPECT_EQ(Describe(*doc), before);
+    EXPECT_EQ(doc->Symbols().Count(), symbols);
+    EXPECT_EQ(doc->Symbols().Text(1), "version");
+}
+
+TEST(BinaryXmlWrite, ManyNodesAndSymbolsNeedWideNumbers)
+{
+    // Counts and IDs above 127 and 16383 take two and three varint bytes.
+    auto doc = TNativeXml::CreateForSaving("Game");
+    TXmlNode* list = doc->Root()->NodeNew("Sections");
+    for (int i = 0; i < 17000; ++i) {
+        TXmlNode* s = list->NodeNew("Section");
+        s->WriteAttributeInteger("ID", i);
+        s->WriteAttributeInteger("X", i % 300);   // 300 values used many times
+    }
+    for (uint8_t kind : {0, 2}) {
+        const auto back = ReadBack(hv::WriteBinaryData(*doc, kind, TestKey), kind);
+        EXPECT_EQ(Describe(*back), Describe(*doc));
+    }
+}
+
+TEST(BinaryXmlWrite, TreesTheContainerCannotHoldAreRefused)
+{
+    struct TCase {
+        const char* What;
+        std::function<void(TNativeXml&)> Spoil;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"end tag as a node", [](TNativeXml& d) { d.Root()->AddNode(TsdNodeKind::EndTag); }, "wrong element type"},
+        {"error node", [](TNativeXml& d) { d.AddNode(TsdNodeKind::Error); }, "wrong element type"},
+        {"text with children",
+         [](TNativeXml& d) { d.Root()->AddNode(TsdNodeKind::CharData)->AddNode(TsdNodeKind::Comment); },
+         "wrong element type"},
+        {"direct node count beyond the children", [](TNativeXml& d) { d.Root()->DirectNodeCount = 5; },
+         "direct node count"},
+        {"negative value index", [](TNativeXml& d) { d.Root()->ValueIndex = -2; }, "value index"},
+        {"missing symbol", [](TNativeXml& d) { d.Root()->NameID = 999; }, "string ID not found"},
+        {"too deep",
+         [](TNativeXml& d) {
+             TXmlNode* n = d.Root();
+             for (size_t i = 0; i < hv::MaxNodeDepth; ++i)
+                 n = n->NodeNew("N");
+             n->WriteAttributeInteger("Leaf", 1);
+         },
+         "nested deeper than"},
+    };
+    for (const TCase& c : cases) {
+        auto doc = TNativeXml::CreateForSaving("Game");
+        c.Spoil(*doc);
+        std::vector<TReport> reports;
+        Listen(*doc, reports);
+        try {
+            hv::WriteBinaryData(*doc, 2, TestKey);
+            ADD_FAILURE() << c.What << ": written";
+        } catch (const ESaveError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.What << ": " << e.what();
+            EXPECT_TRUE(Reported(reports, TsdWarnStyle::Fail, c.Message)) << c.What;
+        }
+    }
+}
+
+TEST(BinaryXmlWrite, DeepestTreeTheReaderTakesIsWritten)
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    TXmlNode* n = doc->Root();
+    // The root and the Declaration count as open containers too: the root plus this chain.
+    for (size_t i = 1; i < hv::MaxNodeDepth; ++i)
+        n = n->NodeNew("N");
+    n->WriteAttributeInteger("Leaf", 1);
+    EXPECT_EQ(Describe(*ReadBack(hv::WriteBinaryData(*doc, 0, {}))), Describe(*doc));
+}
+
+TEST(BinaryXmlWrite, UnknownCoderKindWarnsAndStoresPlain)
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    std::vector<TReport> reports;
+    Listen(*doc, reports);
+    const std::string bytes = hv::WriteBinaryData(*doc, 3, TestKey);
+    EXPECT_TRUE(Reported(reports, TsdWarnStyle::Warn, "binary method not available (check compiler defines)"));
+    EXPECT_EQ(hv::BinaryCoderName(bytes), "none");
+    EXPECT_TRUE(Reported(reports, TsdWarnStyle::Info, "total node count: 4"));
+}
+
+TEST(BinaryXmlWrite, CoderNameOfWrongLengthLeavesTheContainerPlain)
+{
+    const auto doc = TNativeXml::CreateForSaving("Game");
+    std::vector<TReport> reports;
+    Listen(*doc, reports);
+    TsdBinaryXml binary(*doc);
+    binary.OnEncode = [](std::string_view source, std::string& destination, std::string& name, uint32_t) {
+        destination = std::string(source);
+        name = "gzip2";
+    };
+    EXPECT_EQ(binary.WriteDocument(), hv::WriteBinaryData(*doc, 0, {}));
+    EXPECT_TRUE(Reported(reports, TsdWarnStyle::Fail, "coder name length <> 4"));
+}
+
+// --- damage of every byte ---
+
+TEST(BinaryXmlDamage, EveryFlippedByteAndEveryCutReadsWhollyOrIsRefused)
+{
+    const auto doc = MakeRichDocument();
+    const std::string original = Describe(*doc);
+    for (uint8_t kind : {0, 1, 2}) {
+        const std::string bytes = hv::WriteBinaryData(*doc, kind, TestKey);
+        size_t refused = 0;
+        auto tryRead = [&](const std::string& damaged, const std::string& what) {
+            auto target = MakeRichDocument();
+            target->SetCoderKind(kind);
+            target->KeyText = TestKey;
+            try {
+                hv::ReadBinaryData(*target, damaged);
+            } catch (const ELoadError& e) {
+                ++refused;
+                EXPECT_STRNE(e.what(), "") << what;
+                EXPECT_EQ(Describe(*target), original) << what;
+                return false;
+            }
+            // What reads must be a whole tree: written again, it reads back the same.
+            const auto again = ReadBack(hv::WriteBinaryData(*target, 0, {}));
+            EXPECT_EQ(Describe(*again), Describe(*target)) << what;
+            return true;
+        };
+        for (size_t length = 0; length < bytes.size(); ++length)
+            EXPECT_FALSE(tryRead(bytes.substr(0, length), "cut at " + std::to_string(length))) << int(kind);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            for (const unsigned char mask : {0xFF, 0x01, 0x80}) {
+                std::string damaged = bytes;
+                damaged[i] = static_cast<char>(damaged[i] ^ mask);
+                tryRead(damaged, "byte " + std::to_string(i) + " ^ " + std::to_string(mask));
+            }
+        EXPECT_GT(refused, bytes.size()) << int(kind);
+    }
+}
+
+// --- scenario files ---
+
+class ScenarioFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dir = std::filesystem::temp_directory_path() /
+              ("holvastrin-container-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(Dir);
+        std::filesystem::create_directories(Dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(Dir); }
+    std::string Path(const char* name) const { return (Dir / name).string(); }
+    std::filesystem::path Dir;
+};
+
+TEST_F(ScenarioFileTest, HvxNamesGetTheEncipheredContainerAndOthersTextXml)
+{
+    const auto doc = MakeRichDocument();
+    for (const char* name : {"a.hvx", "b.HVX", "c.xml", "d.hvx.xml"}) {
+        hv::WriteScenarioFile(*doc, Path(name));
+        const std::string bytes = hv::ReadWholeFile(Path(name));
+        const std::string n = name;
+        const bool container = n.ends_with(".hvx") || n.ends_with(".HVX");
+        EXPECT_EQ(hv::HasBinarySignature(bytes), container) << name;
+        if (container) {
+            EXPECT_EQ(hv::BinaryCoderName(bytes), "aesz");
+        }
+        // Either form opens by its content.
+        const auto back = hv::ReadScenarioFile(Path(name));
+        EXPECT_EQ(hv::ToXmlText(*back), hv::ToXmlText(*doc)) << name;
+    }
+    EXPECT_EQ(Describe(*hv::ReadScenarioFile(Path("a.hvx"))), Describe(*doc));
+}
+
+TEST_F(ScenarioFileTest, FailedSaveLeavesTheOldFileAndFailedLoadNamesTheFile)
+{
+    const auto doc = MakeRichDocument();
+    hv::WriteScenarioFile(*doc, Path("game.hvx"));
+    const std::string old = hv::ReadWholeFile(Path("game.hvx"));
+    auto bad = TNativeXml::CreateForSaving("Game");
+    bad->Root()->AddNode(TsdNodeKind::EndTag);
+    EXPECT_THROW(hv::WriteScenarioFile(*bad, Path("game.hvx")), ESaveError);
+    EXPECT_EQ(hv::ReadWholeFile(Path("game.hvx")), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), std::filesystem::directory_iterator()), 1);
+
+    {
+        std::ofstream(Path("cut.hvx"), std::ios::binary) << old.substr(0, old.size() - 3);
+    }
+    try {
+        hv::ReadScenarioFile(Path("cut.hvx"));
+        FAIL() << "read";
+    } catch (const ELoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("cut.hvx"), std::string::npos) << e.what();
+    }
+}

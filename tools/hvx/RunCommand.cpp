@@ -1,0 +1,430 @@
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "core/Errors.h"
+#include "simulation/GameUnit.h"
+#include "simulation/SimulationFile.h"
+#include "xml/XmlText.h"
+
+namespace hvx {
+namespace {
+
+constexpr const char* RunUsage = "usage: hvx run SCENARIO [--seed N] [--script FILE] [--out FILE]";
+
+struct TRunArgs {
+    std::string Scenario;
+    uint64_t Seed = 0;   // a run repeats unless told otherwise
+    std::optional<std::string> Script;
+    std::optional<std::string> Out;
+};
+
+// A bad command line; the message is printed with the usage.
+class EUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A script line that cannot be played; the player adds the file and line number.
+class EScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+uint64_t ParseSeed(const std::string& text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        throw EUsageError("--seed needs a whole number, not \"" + text + "\"");
+    try {
+        return std::stoull(text);
+    } catch (const std::out_of_range&) {
+        throw EUsageError("--seed " + text + " is too large");
+    }
+}
+
+TRunArgs ParseRunArgs(const TArgs& args)
+{
+    TRunArgs parsed;
+    bool haveScenario = false;
+    bool haveSeed = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--seed" || a == "--script" || a == "--out") {
+            if (i + 1 == args.size())
+                throw EUsageError(a + " needs a value");
+            const std::string& value = args[++i];
+            if (a == "--seed") {
+                if (haveSeed)
+                    throw EUsageError("--seed given twice");
+                parsed.Seed = ParseSeed(value);
+                haveSeed = true;
+            } else {
+                std::optional<std::string>& slot = a == "--script" ? parsed.Script : parsed.Out;
+                if (slot)
+                    throw EUsageError(a + " given twice");
+                slot = value;
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw EUsageError("unknown option " + a);
+        } else if (haveScenario) {
+            throw EUsageError("more than one scenario: " + a);
+        } else {
+            parsed.Scenario = a;
+            haveScenario = true;
+        }
+    }
+    if (!haveScenario)
+        throw EUsageError("no scenario given");
+    return parsed;
+}
+
+// A message printed as one line, whatever the text it quotes.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+struct TScriptLine {
+    int Number = 0;
+    std::string Action;
+    std::vector<std::string> Words;   // the words after the action
+    std::string Rest;                 // the text after the action, blanks inside kept
+};
+
+// The game as the script drives it: the clock is the player's own, exactly one tick of 0.1 s
+// apart, so a run repeats to the tick.
+class TScriptPlayer {
+public:
+    static constexpr double TickSeconds = 0.1;
+
+    explicit TScriptPlayer(TGame& game) : Game(game)
+    {
+        Game.SetClockSource([this] { return VirtualNow; });
+    }
+    ~TScriptPlayer() { Game.SetClockSource(nullptr); }
+    TScriptPlayer(const TScriptPlayer&) = delete;
+    TScriptPlayer& operator=(const TScriptPlayer&) = delete;
+
+    TGame& GetGame() const { return Game; }
+    bool IsRunning() const { return Running; }
+
+    // As the program's start button: an ended simulation cannot be started again.
+    void Run()
+    {
+        if (Running || Game.IsOver())
+            return;
+        Running = true;
+        Game.SetRunning(true);
+    }
+
+    void Pause()
+    {
+        Running = false;
+        Game.SetRunning(false);
+    }
+
+    // While paused the clock source moves on but the game does not tick, so no game time passes.
+    void PlayTicks(int64_t ticks)
+    {
+        for (int64_t i = 0; i < ticks; ++i) {
+            ++TickCount;
+            VirtualNow = Origin + static_cast<double>(TickCount) * hv::SecondsToDays(TickSeconds);
+            if (!Running)
+                continue;
+            Game.Tick();
+            // As in the program, the end of the simulation stops the clock for good.
+            if (Game.IsOver())
+                Pause();
+        }
+    }
+
+private:
+    static constexpr TDateTime Origin = 1.0;   // any moment serves; away from 0, which means "stopped"
+
+    TGame& Game;
+    bool Running = false;   // a loaded game starts paused
+    int64_t TickCount = 0;
+    TDateTime VirtualNow = Origin;
+};
+
+struct TScriptAction {
+    const char* Name;
+    int MinWords;
+    int MaxWords;   // -1: no limit
+    const char* Arguments;
+    void (*Play)(TScriptPlayer& player, const TScriptLine& line);
+};
+
+void PlayRun(TScriptPlayer& player, const TScriptLine&) { player.Run(); }
+
+void PlayPause(TScriptPlayer& player, const TScriptLine&) { player.Pause(); }
+
+void PlayWait(TScriptPlayer& player, const TScriptLine& line)
+{
+    // Far beyond any shift; keeps the tick count exact.
+    constexpr double MaxSeconds = 1e9;
+    double seconds = 0;
+    if (!hv::ParseFloat(line.Words[0], seconds) || !std::isfinite(seconds) || seconds < 0 || seconds > MaxSeconds)
+        throw EScriptError("wait needs a number of seconds from 0 to 1e9, not \"" + line.Words[0] + "\"");
+    player.PlayTicks(std::llround(seconds / TScriptPlayer::TickSeconds));
+}
+
+void PlaySave(TScriptPlayer& player, const TScriptLine& line)
+{
+    try {
+        hv::WriteScenarioFile(*player.GetGame().ToDocument(), line.Rest);
+    } catch (const ESaveError& e) {
+        throw EScriptError(e.what());
+    }
+}
+
+// A cell position or pixel column of a script line: plain decimal digits, within 0..limit.
+int ParseNumber(const std::string& text, const char* what, int limit)
+{
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(text) > limit)
+        throw EScriptError(std::string(what) + " must be a whole number from 0 to " + std::to_string(limit) +
+                           ", not \"" + text + "\"");
+    return std::stoi(text);
+}
+
+struct TCellPosition {
+    int Col = 0;
+    int Row = 0;
+};
+
+// The mouse cannot reach past the board, so a position outside the grid is a mistake of the
+// script; a position inside it without a cell takes a press as the board does: not at all.
+TCellPosition ParsePosition(const TScriptPlayer& player, const TScriptLine& line)
+{
+    const TPult& pult = player.GetGame().Pult();
+    const TCellPosition position{ParseNumber(line.Words[0], "C", TPult::MaxGridSize - 1),
+                                 ParseNumber(line.Words[1], "R", TPult::MaxGridSize - 1)};
+    if (position.Col >= pult.GetWidth() || position.Row >= pult.GetHeight())
+        throw EScriptError(line.Words[0] + " " + line.Words[1] + " lies outside the panel's grid of " +
+                           std::to_string(pult.GetWidth()) + " x " + std::to_string(pult.GetHeight()) + " cells");
+    return position;
+}
+
+// A press comes only after the button went up from the last one: the pointer left that cell.
+void EndHeldPress(TPult& pult)
+{
+    if (pult.PressedCell != NoCell)
+        pult.CellMouseUp(pult.PressedCell.X, pult.PressedCell.Y);
+}
+
+// The panel takes presses as the board hands them over: only while the game runs, and only on a
+// position that holds a cell.
+void PlayPress(TScriptPlayer& player, const TScriptLine& line)
+{
+    constexpr int CellPixels = 16;
+    const TCellPosition at = ParsePosition(player, line);
+    const int x = line.Words.size() > 2 ? ParseNumber(line.Words[2], "X", CellPixels - 1) : CellPixels / 2;
+    TPult& pult = player.GetGame().Pult();
+    if (!player.IsRunning() || !pult.GetCell(at.Col, at.Row))
+        return;
+    EndHeldPress(pult);
+    pult.CellMouseDown(at.Col, at.Row, x);
+}
+
+// The board ends a press only over the cell that is held, paused or not.
+void PlayRelease(TScriptPlayer& player, const TScriptLine& line)
+{
+    const TCellPosition at = ParsePosition(player, line);
+    TPult& pult = player.GetGame().Pult();
+    if (pult.PressedCell == TSmallPoint{static_cast<int16_t>(at.Col), static_cast<int16_t>(at.Row)})
+        pult.CellMouseUp(at.Col, at.Row);
+}
+
+// A right press with the left button still down is no plain right press, and the board ignores it.
+void PlayRight(TScriptPlayer& player, const TScriptLine& line)
+{
+    const TCellPosition at = ParsePosition(player, line);
+    TPult& pult = player.GetGame().Pult();
+    if (!player.IsRunning() || !pult.GetCell(at.Col, at.Row) || pult.PressedCell != NoCell)
+        return;
+    pult.CellRightClick(at.Col, at.Row);
+}
+
+TSection& FindSection(const TScriptPlayer& player, const TScriptLine& line)
+{
+    TSection* section = player.GetGame().Pult().FindSection(line.Rest);
+    if (!section)
+        throw EScriptError("the panel has no section named \"" + line.Rest + "\"");
+    return *section;
+}
+
+// Occupancy is the administrator's toggle, whether the clock runs or not. An occupied section
+// stays as it is.
+void PlayOccupy(TScriptPlayer& player, const TScriptLine& line)
+{
+    TSection& section = FindSection(player, line);
+    if (!section.IsOccupied())
+        section.ToggleOccupied();
+}
+
+void PlayFree(TScriptPlayer& player, const TScriptLine& line)
+{
+    TSection& section = FindSection(player, line);
+    if (section.HasAnyFlag(sfOccupiedByHand))
+        section.ToggleOccupied();
+    // The toggle frees only what a hand occupied; the axles the file counts stay.
+    if (section.IsOccupied())
+        throw EScriptError("section \"" + line.Rest + "\" stays occupied: the scenario counts " +
+                           std::to_string(section.AxleCount) + " axles on it");
+}
+
+// Orders come with the task steps.
+void PlayNotAvailable(TScriptPlayer&, const TScriptLine& line) { throw EScriptError(line.Action + ": not available"); }
+
+const TScriptAction ScriptActions[] = {
+    {"run", 0, 0, "", PlayRun},
+    {"pause", 0, 0, "", PlayPause},
+    {"wait", 1, 1, " SECONDS", PlayWait},
+    {"save", 1, -1, " FILE", PlaySave},
+    {"press", 2, 3, " C R [X]", PlayPress},
+    {"release", 2, 2, " C R", PlayRelease},
+    {"right", 2, 2, " C R", PlayRight},
+    {"occupy", 1, -1, " NAME", PlayOccupy},
+    {"free", 1, -1, " NAME", PlayFree},
+    {"order", 2, -1, " KIND SUBSCRIBER [DATA ...]", PlayNotAvailable},
+};
+
+const TScriptAction* FindAction(const std::string& name)
+{
+    for (const TScriptAction& action : ScriptActions)
+        if (name == action.Name)
+            return &action;
+    return nullptr;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Splits one line; false for a blank line or a comment ("#").
+bool ParseScriptLine(std::string text, int number, TScriptLine& line)
+{
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    size_t pos = 0;
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
+    if (pos == text.size() || text[pos] == '#')
+        return false;
+    line = TScriptLine{};
+    line.Number = number;
+    size_t end = pos;
+    while (end < text.size() && !IsBlank(text[end]))
+        ++end;
+    line.Action = text.substr(pos, end - pos);
+    size_t restBegin = end;
+    while (restBegin < text.size() && IsBlank(text[restBegin]))
+        ++restBegin;
+    size_t restEnd = text.size();
+    while (restEnd > restBegin && IsBlank(text[restEnd - 1]))
+        --restEnd;
+    line.Rest = text.substr(restBegin, restEnd - restBegin);
+    for (pos = restBegin; pos < restEnd;) {
+        end = pos;
+        while (end < restEnd && !IsBlank(text[end]))
+            ++end;
+        line.Words.push_back(text.substr(pos, end - pos));
+        pos = end;
+        while (pos < restEnd && IsBlank(text[pos]))
+            ++pos;
+    }
+    return true;
+}
+
+std::vector<TScriptLine> ReadScript(const std::string& path)
+{
+    const std::string text = hv::ReadWholeFile(path);
+    std::vector<TScriptLine> lines;
+    int number = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        ++number;
+        TScriptLine line;
+        if (ParseScriptLine(text.substr(start, end - start), number, line))
+            lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void PlayLine(TScriptPlayer& player, const TScriptLine& line)
+{
+    const TScriptAction* action = FindAction(line.Action);
+    if (!action)
+        throw EScriptError("unknown action \"" + line.Action + "\"");
+    const int words = static_cast<int>(line.Words.size());
+    if (words < action->MinWords || (action->MaxWords >= 0 && words > action->MaxWords))
+        throw EScriptError("usage: " + std::string(action->Name) + action->Arguments);
+    action->Play(player, line);
+}
+
+}  // namespace
+
+int RunCommand(const TArgs& args, std::ostream& out, std::ostream& err)
+{
+    TRunArgs parsed;
+    try {
+        parsed = ParseRunArgs(args);
+    } catch (const EUsageError& e) {
+        err << "hvx run: " << e.what() << "; " << RunUsage << "\n";
+        return 2;
+    }
+
+    const std::string scriptName = parsed.Script.value_or("");
+    int lineNumber = 0;
+    try {
+        // The script is read first, so that a missing one costs no load.
+        std::vector<TScriptLine> script;
+        if (parsed.Script)
+            script = ReadScript(*parsed.Script);
+
+        std::unique_ptr<TGame> game;
+        {
+            const auto document = hv::ReadScenarioFile(parsed.Scenario);
+            try {
+                game = TGame::FromDocument(*document);
+            } catch (const ELoadError& e) {
+                throw ELoadError(parsed.Scenario + ": " + e.what());
+            }
+        }
+        game->SeedRandom(parsed.Seed);
+
+        {
+            TScriptPlayer player(*game);
+            for (const TScriptLine& line : script) {
+                lineNumber = line.Number;
+                PlayLine(player, line);
+            }
+            lineNumber = 0;
+        }
+
+        const auto result = game->ToDocument();
+        if (parsed.Out)
+            hv::SaveXmlFile(*result, *parsed.Out);
+        else
+            out << hv::ToXmlText(*result);
+    } catch (const EScriptError& e) {
+        err << "hvx run: " << scriptName << ":" << lineNumber << ": " << OneLine(e.what()) << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "hvx run: " << OneLine(e.what()) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace hvx
