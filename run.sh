@@ -13,9 +13,11 @@ if [[ -x "$build/src/ui/holvastrin" ]]; then
 fi
 
 # The windows are not built yet: play the bundled scenario headless instead.
-scenario=${1:-tests/fixtures/small-game.xml}
+scenario=${1:-scenarios/demo.xml}
 echo "The panel window is not available yet; running $scenario headless for one minute of game time."
 script=$(mktemp)
 trap 'rm -f "$script"' EXIT
 printf 'run\nwait 60\npause\n' >"$script"
-exec "$build/tools/hvx/hvx" run "$scenario" --script "$script"
+out="$build/demo-after-one-minute.xml"
+"$build/tools/hvx/hvx" run "$scenario" --script "$script" --out "$out"
+echo "Done: the station's state after one minute is in $out"

@@ -288,7 +288,7 @@ void TRegion::MarkDeparturesAgain(int16_t station)
 
 // ---- Departure permission ----
 
-bool TRegion::CanDepartOnto(const TRoute& route)
+bool TRegion::CanDepartOnto(const TRoute& route) const
 {
     const TEC* post = GetOwnerEC();
     if (!post)
@@ -303,7 +303,7 @@ bool TRegion::CanDepartOnto(const TRoute& route)
             return false;
         // An occupied block section of the route's direction keeps the line closed.
         const TPult* pult = Pult();
-        for (int i = 0; i < pult->GetSectionCount(); ++i) {
+        for (int i = 0; pult && i < pult->GetSectionCount(); ++i) {
             const TSection* section = pult->GetSection(i);
             if (!section || section->EC != EC || section->Region != ID || !section->IsOccupied())
                 continue;
@@ -314,10 +314,7 @@ bool TRegion::CanDepartOnto(const TRoute& route)
         return true;
     }
     case etAssentBlock:
-        if (!IsDirectionFrom(route.EC) || !HasAnyFlag(rgAssent) || HasAnyFlag(rgStaffReleased))
-            return false;
-        UseAssent(route.EC);
-        return true;
+        return IsDirectionFrom(route.EC) && HasAnyFlag(rgAssent) && !HasAnyFlag(rgStaffReleased);
     case etOpenLine:
         return true;
     default:

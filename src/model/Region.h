@@ -67,8 +67,9 @@ public:
     void StaffButton1();
     void StaffButton2();
 
-    // Asked while a signal's locked route leads onto this track; an assent is used by a yes.
-    bool CanDepartOnto(const TRoute& route);
+    // Asked while a signal's locked route leads onto this track; asking changes nothing (the
+    // signal spends an assent itself when it really opens).
+    bool CanDepartOnto(const TRoute& route) const;
 
     bool IsReverseBlocked(int ecId, bool normal) const;
     void StartReverse(int ecId, bool normal);

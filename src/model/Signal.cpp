@@ -296,7 +296,7 @@ int16_t TSignal::FindLockedRoute() const
 {
     for (int i = 0; i < GetRouteCount(); ++i) {
         const TRoute* route = GetRoute(i);
-        if (route->IsComposite() || route->Sections.empty() || !route->SwitchesInPosition() || !route->IsStillLocked())
+        if (route->IsComposite() || !route->SwitchesInPosition() || !route->IsStillLocked())
             continue;
         // Only a route this signal locked itself: an intact locking by another signal's route
         // over the same sections must not open this one.
@@ -448,12 +448,14 @@ void TSignal::UpdateAspect()
         if (!route || !route->CrossingsPermit())
             break;
         lamps = RouteAspect(*route);
-        // Asked last: a yes of a semi-automatic line spends its assent, which only a departure
-        // that really happens may do.
+        // Asked last, and the assent of a semi-automatic line spent only here: only a departure
+        // that really happens may use it.
         if (lamps != 0 && route->LeadsOntoLine()) {
             TRegion* line = route->GetTrackRegion();
             if (!line || !line->CanDepartOnto(*route))
                 lamps = 0;
+            else if (const TEC* linePost = line->GetOwnerEC(); linePost && linePost->ECType == etAssentBlock)
+                line->UseAssent(route->EC);
         }
         break;
     case stWarning: {

@@ -156,7 +156,7 @@ TEST_F(LineBlock, DepartureOntoTheTrackDependsOnTheLineKind)
         {"autoblock, the other end's mark", etAutoblock, O | rgDeparture2, {}, 0, true, O | rgDeparture2},
         {"autoblock, odd block section occupied", etAutoblock, O, {0}, 0, false, O},
         {"autoblock, only an even block section occupied", etAutoblock, O, {1}, 0, true, O},
-        {"assent block, assent given", etAssentBlock, O | rgAssent, {}, 0, true, O | rgTrainOnStage},
+        {"assent block, assent given", etAssentBlock, O | rgAssent, {}, 0, true, O | rgAssent},
         {"assent block, no assent", etAssentBlock, O, {}, 0, false, O},
         {"assent block, staff released", etAssentBlock, O | rgAssent | rgStaffReleased, {}, 0, false,
          O | rgAssent | rgStaffReleased},
@@ -183,7 +183,10 @@ TEST_F(LineBlock, AnAssentServesOneDepartureOnly)
     station.type = etAssentBlock;
     station.regionFlags = rgOdd | rgAssent | StaffsIn;
     Load(station);
+    // Asking is free; only the departure itself spends the assent.
     EXPECT_TRUE(Track().CanDepartOnto(RouteOf(0)));
+    EXPECT_TRUE(Track().CanDepartOnto(RouteOf(0)));
+    Track().UseAssent(RouteOf(0).EC);
     EXPECT_FALSE(Track().CanDepartOnto(RouteOf(0)));
     // Once used, the assent can no longer be cancelled: the train is on the stage.
     Track().CancelAssent(rgOdd);
