@@ -1,7 +1,7 @@
 // The panel step on a large generated station: 100 throats of five sections, two switches and
-// two signals with two routes each, under four posts. A third of the entry routes stand locked and
-// open, a third wait in setting for their switches, and the panel is worked while it runs: keys
-// are turned and tracks occupied and freed, so that switches move and sections lock and release.
+// two signals with two routes each, under four posts. A third of the entry routes start locked
+// and open, a third wait in setting for their switches, and trains keep running through every
+// throat, so that routes are set, switches move, signals open and close and sections release.
 // The step must stay well under 1 ms, a hundredth of the 100 ms frame.
 #include <benchmark/benchmark.h>
 
@@ -103,20 +103,54 @@ TGenerated Generate()
     return out;
 }
 
-// The trainee's hand on the panel, once every ten steps: a key turned in one throat, a track
-// occupied or freed in another.
-void Work(TPult& pult, long tick)
-{
-    const int u = static_cast<int>(tick / 10 % Throats);
-    if (u % 3 == 2)
-        if (TSwitch* sw = pult.GetSwitch(2 * u))
-            sw->SetKey(tick / 10 / Throats % 2 == 0 ? skMinus : skPlus, true);
-    if (TSection* track = pult.GetSection(5 * ((u + 50) % Throats) + 4))
-        track->ToggleOccupied();
-    if (u % 3 == 0)
-        if (TSection* track = pult.GetSection(5 * u + 3))
-            track->ToggleOccupied();
-}
+// Trains run through every throat in turn, one throat a step, so that each one moves on every
+// ten seconds of game time: the entry route is set (alternately to I and II, so that switch 3
+// moves), the train approaches, enters, runs over the switch sections onto the track and leaves
+// it; the sections release behind it on their timers.
+class TTraffic {
+public:
+    void Work(TPult& pult, long tick)
+    {
+        const int u = static_cast<int>(tick % Throats);
+        const int s = 5 * u;
+        TSignal* entry = pult.GetSignal(2 * u);
+        auto section = [&](int i) { return pult.GetSection(s + i); };
+        auto occupy = [&](int i, bool on) {
+            if (TSection* x = section(i); x && x->IsOccupied() != on)
+                x->ToggleOccupied();
+        };
+        const int track = Visits[u] / 6 % 2 == 0 ? 3 : 4;
+        switch (Visits[u]++ % 6) {
+        case 0:
+            if (entry && entry->RouteLocked < 0 && entry->RouteToSetting < 0) {
+                entry->RouteToSetting = static_cast<int16_t>(track - 3);
+                entry->GetRoute(track - 3)->RequestSwitches();
+            }
+            break;
+        case 1:
+            occupy(0, true);
+            break;
+        case 2:
+            occupy(1, true);
+            occupy(0, false);
+            break;
+        case 3:
+            occupy(2, true);
+            occupy(1, false);
+            break;
+        case 4:
+            occupy(track, true);
+            occupy(2, false);
+            break;
+        case 5:
+            occupy(track, false);
+            break;
+        }
+    }
+
+private:
+    int Visits[Throats] = {};
+};
 
 void BM_PanelStep(benchmark::State& state)
 {
@@ -130,11 +164,11 @@ void BM_PanelStep(benchmark::State& state)
     TPult pult;
     pult.LoadFromXml(*hv::ParseXmlText(xml.Pult)->Root());
 
+    TTraffic traffic;
     long tick = 0;
     for (auto _ : state) {
         game.CurrentDateTime += hv::SecondsToDays(0.1);
-        if (++tick % 10 == 0)
-            Work(pult, tick);
+        traffic.Work(pult, ++tick);
         pult.Step();
         benchmark::ClobberMemory();
     }

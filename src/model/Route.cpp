@@ -292,6 +292,9 @@ bool TRoute::NoPendingSwitchRequest() const
 
 bool TRoute::IsStillLocked() const
 {
+    // Without sections (a composite route among them) nothing is held that could be intact.
+    if (Sections.empty())
+        return false;
     const int last = GetSectionCount() - 1;
     for (int i = 0; i <= last; ++i) {
         const TSection* section = SectionAt(i);

@@ -109,7 +109,9 @@ TSwitch* TSwitch::GetPartner() const
 {
     if (!IsPaired() || !Pult())
         return nullptr;
-    return Pult()->GetSwitch(Paired);
+    // A switch paired with itself is a broken record; it works as a single switch.
+    TSwitch* partner = Pult()->GetSwitch(Paired);
+    return partner != this ? partner : nullptr;
 }
 
 std::string TSwitch::GetFullName() const
@@ -384,9 +386,12 @@ bool TSwitch::CanThrow(TControlledState direction, bool commit)
     TSwitch* partner = GetPartner();
     if (partner && !partner->CanThrow(direction, false))
         return false;
-    ToggleFlags(swCommandPlus | swCommandMinus);
+    // The command changes sides on both members; setting it rather than flipping it also mends a
+    // pair whose file gave its members different commands.
+    const uint32_t command = towardsPlus ? swCommandPlus : swCommandMinus;
+    Flags = (Flags & ~(swCommandPlus | swCommandMinus)) | command;
     if (partner)
-        partner->ToggleFlags(swCommandPlus | swCommandMinus);
+        partner->Flags = (partner->Flags & ~(swCommandPlus | swCommandMinus)) | command;
     return true;
 }
 

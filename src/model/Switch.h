@@ -107,7 +107,7 @@ public:
     void Step() override;
 
     bool IsPaired() const { return Paired >= 0; }
-    // The crossover partner; nullptr for a single switch or a link outside the panel.
+    // The crossover partner; nullptr for a single switch or a link outside the panel or to itself.
     TSwitch* GetPartner() const;
     // A single switch is its own master; of a pair, the member nearer the station axis.
     bool IsMaster() const;

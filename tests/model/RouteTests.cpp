@@ -711,6 +711,7 @@ TEST_F(RouteOnStation, LockingStaysIntactUntilASectionIsReleasedTimedOrBarred)
         {"released", [](TStation& st) { st.Section("IП").ExcludeFlags(sfLockMask); }, false},
         // Who locked the sections is not this test's business.
         {"locked by another signal", [](TStation& st) { st.Section("3СП").RouteSignal = 3; }, true},
+        {"a route without sections", [](TStation& st) { st.Signal("Н").GetRoute(0)->Sections.clear(); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -608,3 +608,99 @@ TEST(SignalInformation, LinesTellTheKindPlaceRouteCancelInvitationAndObstruction
     button.FillInfo(lines, true);
     EXPECT_EQ(lines, (TStringList{"Актуальность на 08:00:00", "Сигнал М4", "Пост ЭЦ: ЭЦ", "Предмаршрутный участок: НП"}));
 }
+
+TEST(SignalWithBrokenLinks, EveryOperationTakesAnObjectTheFileLacksForNone)
+{
+    // Every link of the signal and its routes points outside its list, as a damaged or hostile
+    // file may have it; the post exists, so the operations get past their first test.
+    station::TPultLists lists = station::SmallStation();
+    lists.Signals += R"(
+      <Signal ID="7" Name="Х" EC="0" Flags="$00010DC1" SignalType="0" SectionFrom="99" SectionTo="98"
+        Repeater="97" PreviousSignal="96" RouteToSetting="0" RouteLocked="5" TrackNode="50" Crossing="9">
+        <Routes>
+          <Route ID="0" Name="Х - ?" EC="0" Flags="$00000025" Descriptor="Х Н1" NextSignal="55" RouteType="0"
+            TrackEC="9" TrackRegion="9" CrossingActivator="66">
+            <ControlledStates><SwitchState SwitchID="40" NeededState="1"/></ControlledStates>
+            <Sections><Sections ID="77"/><Sections ID="-1"/></Sections>
+          </Route>
+          <Route ID="1" Name="Х - ??" EC="0" Flags="$0000001D" Descriptor="х н1">
+            <SimpleRoutes><SimpleRoute Signal="33" Route="4"/><SimpleRoute Signal="7" Route="9"/></SimpleRoutes>
+          </Route>
+          <Route ID="2" Name="Х - ???" EC="4" Flags="$00000005" Descriptor="Х Н2" TrackEC="1" TrackRegion="-1">
+            <Sections><Sections ID="1"/></Sections>
+          </Route>
+        </Routes>
+      </Signal>)";
+    TStation st;
+    st.Load(lists);
+    st.Panel().LongShuntingRoutes = true;
+    TSignal& signal = st.Signal("Х");
+    st.Wait(1);
+    for (uint32_t kind : {rfTrain, rfShunting}) {
+        signal.PressButton(kind);
+        st.Signal("Н1").PressButton(kind);
+    }
+    signal.TryCompleteRoute();
+    for (int i = -1; i <= 3; ++i) {
+        signal.PrepareRoute(i);
+        signal.PrepareCompositeRoute(i);
+        signal.StartRouteRelease(i);
+        EXPECT_FALSE(signal.IsOpenOnRoute(i));
+    }
+    for (int16_t locked : {int16_t(0), int16_t(2), int16_t(5)}) {
+        signal.RouteToSetting = locked;
+        signal.LockRoute();
+        signal.RouteLocked = locked;
+        signal.LockFully();
+        signal.Open();
+        signal.UpdateAspect();
+        signal.MarkLineDeparture();
+        signal.IncludeFlags(slWhite);
+        EXPECT_EQ(signal.IsWhiteForShunting(), locked == 5);
+        signal.Close();
+        EXPECT_EQ(Lamps(signal), slRed);
+        EXPECT_FALSE(signal.IsTrainOnApproachLine());
+    }
+    signal.ReverseApproachLine(true);
+    signal.ReverseApproachLine(false);
+    signal.InvitationButtonDown();
+    signal.InvitationButtonUp();
+    EXPECT_EQ(signal.GetApproachRegion(), nullptr);
+    EXPECT_EQ(signal.GetSectionToRegion(), -1);
+    // Route 2 runs over a section the panel holds: it locked, and stays intact.
+    EXPECT_EQ(signal.FindLockedRoute(), 2);
+    EXPECT_EQ(signal.GetLineLampFrame(), signal.DCCounter < 0 ? 2 : -1);
+    EXPECT_EQ(signal.GetTrackFrame(), 3);
+
+    for (int i = 0; i < signal.GetRouteCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TRoute& route = *signal.GetRoute(i);
+        if (i < 2) {
+            EXPECT_FALSE(route.CanLock());
+            EXPECT_FALSE(route.IsStillLocked());
+            EXPECT_EQ(route.CrossingsPermit(), i == 1);   // a composite has no sections to ask
+        }
+        EXPECT_FALSE(route.IsFlankSwitch(0));
+        route.RequestSwitches();
+        route.LockSwitches();
+        route.LockSections(7);
+        route.ReleaseFlankSwitches();
+        route.MarkDescriptorButtons(true);
+        route.ActivateCrossing();
+        TStringList lines;
+        route.FillInfo(lines, true);
+        EXPECT_GE(lines.size(), 3u);
+    }
+    st.Wait(1);
+
+    std::string message;
+    EXPECT_FALSE(signal.Validate(message));
+    EXPECT_EQ(message, "SectionTo вне диапазона");
+    signal.SectionTo = 1;
+    signal.SectionFrom = 0;
+    EXPECT_FALSE(signal.Validate(message));
+    EXPECT_EQ(message, "В маршруте 0 Switches[0] вне диапазона");
+    TStringList lines;
+    signal.FillInfo(lines, true);
+    EXPECT_EQ(lines.size(), 6u);   // time, name, post, type, approach and next section
+}

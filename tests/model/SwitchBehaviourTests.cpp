@@ -673,3 +673,22 @@ TEST_F(SwitchRules, AMotorAlreadyCountedIsNotCountedTwice)
     EXPECT_EQ(Post().Ammeter.SwitchesCount, 0);
     EXPECT_EQ(pult->SwitchingCount, 0);
 }
+
+TEST_F(SwitchRules, BrokenPairLinksLeaveASwitchThatWorksAlone)
+{
+    for (int paired : {0, 40}) {
+        TStationXml xml = Throat();
+        // "1" names itself, or a switch the panel lacks, as its partner.
+        xml.Switches = SwitchXml(0, "1", 0, 0, paired) + SwitchXml(1, "3", 1, 1, 2) + SwitchXml(2, "5", 2, 2, 1) +
+                       SwitchXml(3, "7", 3, 3);
+        Load(xml);
+        SetTime(0);
+        EXPECT_EQ(Switch("1").GetPartner(), nullptr) << paired;
+        EXPECT_TRUE(Switch("1").IsMaster()) << paired;
+        Switch("1").SetKey(skMinus, true);
+        StepAt(0.1);
+        StepAt(10);
+        EXPECT_TRUE(Switch("1").ControlledMinus()) << paired;
+        EXPECT_EQ(Switch("1").GetFullName(), "1") << paired;
+    }
+}
