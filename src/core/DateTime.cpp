@@ -10,7 +10,7 @@ namespace hv {
 namespace {
 
 // Days from 0000-03-01 style civil calendar (Howard Hinnant's algorithm), shifted to the epoch.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
+constexpr int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -34,8 +34,8 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day)
     year = static_cast<int>(y + (month <= 2));
 }
 
-// 1899-12-30 in days since 1970-01-01.
-const int64_t EpochOffset = DaysFromCivil(1899, 12, 30);
+// 1899-12-30 in days since 1970-01-01; a constant, so code run before main may use the helpers.
+constexpr int64_t EpochOffset = DaysFromCivil(1899, 12, 30);
 
 std::string Two(int v)
 {

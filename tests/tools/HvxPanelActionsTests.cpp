@@ -143,8 +143,23 @@ TEST_F(HvxPanelActions, ScriptedPressesWorkThePanelAsTheMouseDoes)
          }},
         {"right 4 0\n", [](const TGame& g) { return g.Pult().GetCell(4, 0)->GetLayer(3)->Phase == spCapClosed; }},
         {"run\nright 5 0\n", [](const TGame& g) { return g.Pult().GetSignal(0)->HasAnyFlag(sgShuntingCapped); }},
-        // With the left button down a right press is no plain right press.
-        {"run\npress 0 0\nright 5 0\n", [](const TGame& g) { return !g.Pult().GetSignal(0)->HasAnyFlag(sgShuntingCapped); }},
+        // With the left button down a right press is no plain right press; moving to it left the
+        // held cell, over the held cell it stays held.
+        {"run\npress 3 0\nright 5 0\n",
+         [](const TGame& g) {
+             return !g.Pult().GetSignal(0)->HasAnyFlag(sgShuntingCapped) &&
+                    g.Pult().GetCrossing(0)->HasAnyFlag(crClosedByOfficer) && g.Pult().PressedCell == NoCell;
+         }},
+        {"run\npress 3 0\nright 3 0\n",
+         [](const TGame& g) {
+             const TCrossing& c = *g.Pult().GetCrossing(0);
+             return c.HasAnyFlag(crButtonHeld) && !c.HasAnyFlag(crClosedByOfficer);
+         }},
+        // Paused, the pointer still leaves the held cell.
+        {"run\npress 3 0\npause\npress 0 0\n",
+         [](const TGame& g) {
+             return g.Pult().GetCrossing(0)->HasAnyFlag(crClosedByOfficer) && !g.Pult().HasAnyFlag(pfBell);
+         }},
         // A place without a cell takes the press and nothing happens.
         {"run\npress 7 0\nrelease 7 0\npress 7 1\n", [](const TGame& g) { return g.Pult().PressedCell == NoCell; }},
     };

@@ -213,7 +213,10 @@ TCellPosition ParsePosition(const TScriptPlayer& player, const TScriptLine& line
     return position;
 }
 
-// A press comes only after the button went up from the last one: the pointer left that cell.
+TSmallPoint PointOf(const TCellPosition& at) { return {static_cast<int16_t>(at.Col), static_cast<int16_t>(at.Row)}; }
+
+// A new press needs the button up first: over the held cell that is its release, elsewhere the
+// pointer left the held cell, which releases it as well.
 void EndHeldPress(TPult& pult)
 {
     if (pult.PressedCell != NoCell)
@@ -228,10 +231,9 @@ void PlayPress(TScriptPlayer& player, const TScriptLine& line)
     const TCellPosition at = ParsePosition(player, line);
     const int x = line.Words.size() > 2 ? ParseNumber(line.Words[2], "X", CellPixels - 1) : CellPixels / 2;
     TPult& pult = player.GetGame().Pult();
-    if (!player.IsRunning() || !pult.GetCell(at.Col, at.Row))
-        return;
     EndHeldPress(pult);
-    pult.CellMouseDown(at.Col, at.Row, x);
+    if (player.IsRunning() && pult.GetCell(at.Col, at.Row))
+        pult.CellMouseDown(at.Col, at.Row, x);
 }
 
 // The board ends a press only over the cell that is held, paused or not.
@@ -239,18 +241,23 @@ void PlayRelease(TScriptPlayer& player, const TScriptLine& line)
 {
     const TCellPosition at = ParsePosition(player, line);
     TPult& pult = player.GetGame().Pult();
-    if (pult.PressedCell == TSmallPoint{static_cast<int16_t>(at.Col), static_cast<int16_t>(at.Row)})
+    if (pult.PressedCell == PointOf(at))
         pult.CellMouseUp(at.Col, at.Row);
 }
 
-// A right press with the left button still down is no plain right press, and the board ignores it.
 void PlayRight(TScriptPlayer& player, const TScriptLine& line)
 {
     const TCellPosition at = ParsePosition(player, line);
     TPult& pult = player.GetGame().Pult();
-    if (!player.IsRunning() || !pult.GetCell(at.Col, at.Row) || pult.PressedCell != NoCell)
+    if (pult.PressedCell != NoCell) {
+        // With the left button still down this is no plain right press, and the board ignores
+        // it; only the pointer's move to another cell releases the held one.
+        if (pult.PressedCell != PointOf(at))
+            EndHeldPress(pult);
         return;
-    pult.CellRightClick(at.Col, at.Row);
+    }
+    if (player.IsRunning() && pult.GetCell(at.Col, at.Row))
+        pult.CellRightClick(at.Col, at.Row);
 }
 
 TSection& FindSection(const TScriptPlayer& player, const TScriptLine& line)
