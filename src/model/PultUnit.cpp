@@ -2,10 +2,11 @@
 
 #include "core/Errors.h"
 #include "GameContext.h"
+#include "core/NewestInstance.h"
 
 namespace {
 
-TPult* CurrentPult = nullptr;
+using TOpenPults = hv::TNewestInstance<TPult>;
 
 template <class T>
 void ReadObjectList(const TXmlNode& parent, std::string_view name, std::vector<std::unique_ptr<T>>& list)
@@ -60,19 +61,18 @@ void WritePlacement(TXmlNode& node, int16_t x, int16_t y, int16_t dx, int16_t dy
 
 }  // namespace
 
-TPult* Pult() { return CurrentPult; }
+TPult* Pult() { return TOpenPults::Current(); }
 
 TPult::TPult() : Diesel(std::make_unique<TDiesel>()), Clock(std::make_unique<TClock>())
 {
     SetWidth(1);
     SetHeight(1);
-    CurrentPult = this;
+    TOpenPults::Enter(this);
 }
 
 TPult::~TPult()
 {
-    if (CurrentPult == this)
-        CurrentPult = nullptr;
+    TOpenPults::Leave(this);
 }
 
 void TPult::SetWidth(uint16_t newWidth)

@@ -287,6 +287,7 @@ TEST(GameGlobal, ARefusedLoadLeavesTheOpenGameCurrent)
     EXPECT_EQ(OpenGame(), &open);
     EXPECT_EQ(TrackLayout(), &open.TrackLayout());
     EXPECT_EQ(TimeTable(), &open.TimeTable());
+    EXPECT_EQ(Pult(), &open.Pult());
 }
 
 // --- reading and writing ---
