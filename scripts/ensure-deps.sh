@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs when any is missing; a no-op on a ready machine.
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config clang
+packages=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
           qt6-base-dev qt6-multimedia-dev libgl-dev
           zlib1g-dev libssl-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth python3)

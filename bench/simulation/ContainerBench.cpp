@@ -20,7 +20,8 @@
 
 namespace {
 
-const std::string Key = "7C2E91A4D05B3F68E1A94C27B83D5F06";
+// Any key serves for timing; the program's own stays in one place.
+const std::string Key = "00112233445566778899AABBCCDDEEFF";
 
 // A station of the size a large scenario reaches: thousands of panel objects with the attribute
 // mix the model writes (indexes, hex flags, coordinates, Cyrillic names, dates), a long chat.

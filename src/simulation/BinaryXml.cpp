@@ -23,6 +23,41 @@ bool IsAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// UTF-8 of every code page 1251 byte, taken once from the shared codec: symbols of Cyrillic
+// text are converted a byte at a time without looking anything up.
+struct TCp1251Table {
+    char Bytes[256][4];
+    uint8_t Size[256];
+};
+
+const TCp1251Table& Cp1251Utf8Table()
+{
+    static const TCp1251Table table = [] {
+        TCp1251Table t{};
+        for (int b = 0; b < 256; ++b) {
+            const std::string utf8 = hv::Cp1251ToUtf8(std::string(1, static_cast<char>(b)));
+            t.Size[b] = static_cast<uint8_t>(std::min<size_t>(utf8.size(), 4));
+            std::memcpy(t.Bytes[b], utf8.data(), t.Size[b]);
+        }
+        return t;
+    }();
+    return table;
+}
+
+std::string Cp1251Text(std::string_view bytes)
+{
+    const TCp1251Table& table = Cp1251Utf8Table();
+    std::string out(bytes.size() * 4, '\0');
+    char* p = out.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        std::memcpy(p, table.Bytes[b], 4);
+        p += table.Size[b];
+    }
+    out.resize(static_cast<size_t>(p - out.data()));
+    return out;
+}
+
 void PutCardinal(std::string& out, uint32_t value)
 {
     while (value >= 0x80) {
@@ -336,6 +371,9 @@ public:
     // At most maxBytes groups of seven bits; five hold every 32-bit value.
     uint32_t Cardinal(size_t maxBytes)
     {
+        // Nearly every number of a document fits in one byte.
+        if (Pos < Data.size() && static_cast<unsigned char>(Data[Pos]) < 0x80)
+            return static_cast<unsigned char>(Data[Pos++]);
         uint32_t value = 0;
         for (size_t i = 0;; ++i) {
             if (Pos == Data.size())
@@ -377,7 +415,7 @@ private:
         if (raw)
             *raw = bytes;
         // Most symbols are plain ASCII, the same in both encodings.
-        return IsAscii(bytes) ? doc.Symbols().Append(bytes, style) : doc.Symbols().Append(hv::Cp1251ToUtf8(bytes), style);
+        return IsAscii(bytes) ? doc.Symbols().Append(bytes, style) : doc.Symbols().Append(Cp1251Text(bytes), style);
     }
 
     void ReadTable(TNativeXml& doc)

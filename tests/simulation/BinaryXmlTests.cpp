@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Cp1251.h"
 #include "core/Errors.h"
 #include "simulation/BinaryXml.h"
 #include "simulation/Coders.h"
@@ -316,6 +317,18 @@ TEST(BinaryXmlValues, TextIsCodePage1251InTheFileAndRoundTrips)
         EXPECT_NE(bytes.find(inFile), std::string::npos) << c.Value << ": " << ToHex(bytes);
         EXPECT_EQ(ReadBack(bytes)->Root()->ReadAttributeString("T"), c.ReadBack) << c.Value;
     }
+}
+
+TEST(BinaryXmlValues, EveryCodePageByteReadsAsTheSharedCodecHasIt)
+{
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    // One CharData at the top level with the 255 bytes inline.
+    const std::string bytes = NoneHeader + Hex("00 02 00 00 FF 01") + all + Hex("10");
+    const auto doc = ReadBack(bytes);
+    ASSERT_EQ(doc->NodeCount(), 1u);
+    EXPECT_EQ(doc->Nodes(0)->Value(), hv::Cp1251ToUtf8(all));
 }
 
 TEST(BinaryXmlValues, TextsThatMeetInCodePage1251ShareOneStoredSymbol)

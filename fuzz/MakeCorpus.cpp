@@ -1,0 +1,102 @@
+// Writes the fuzzer's seed corpus with our own writer: `container_corpus DIR`. Run with
+// HOLVASTRIN_KEY_TEXT unset, so that the enciphered seeds use the program's own key.
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "simulation/BinaryXml.h"
+#include "simulation/Coders.h"
+#include "xml/NativeXml.h"
+#include "xml/XmlText.h"
+
+namespace {
+
+std::unique_ptr<TNativeXml> SmallGame()
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    doc->Root()->WriteAttributeString("Name", "1");
+    doc->Root()->WriteAttributeString("Version", "1");
+    return doc;
+}
+
+// Every node kind and field the container stores, shared and single symbols, Cyrillic text.
+std::unique_ptr<TNativeXml> RichGame()
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    TXmlNode* docType = doc->AddNode(TsdNodeKind::DocType);
+    docType->SetName("Game");
+    docType->ExternalID = doc->Symbols().Add("SYSTEM");
+    docType->SystemLiteralID = doc->Symbols().Add("game.dtd");
+    docType->SystemLiteralQuote = 1;
+    docType->PublicLiteralID = doc->Symbols().Add("-//Holvastrin//Game");
+    docType->AddNode(TsdNodeKind::DtdElement)->SetName("Pult");
+    docType->AddNode(TsdNodeKind::DtdAttList)->SetName("Pult");
+    docType->AddNode(TsdNodeKind::DtdEntity)->SetName("amp");
+    docType->AddNode(TsdNodeKind::DtdNotation)->SetName("gif");
+    doc->AddNode(TsdNodeKind::Stylesheet)->WriteAttributeString("href", "panel.xsl");
+    doc->AddNode(TsdNodeKind::Instruction)->SetValue("run");
+    doc->AddNode(TsdNodeKind::WhiteSpace)->SetValue("\r\n");
+    TXmlNode& root = *doc->Root();
+    root.WriteAttributeString("Name", "Учебная станция");
+    root.WriteAttributeString("Notes", "\"a\" & 'b' <c>\r\nd");
+    TXmlNode* sections = root.NodeNew("Pult")->NodeNew("Sections");
+    for (int i = 0; i < 3; ++i) {
+        TXmlNode* s = sections->NodeNew("Section");
+        s->WriteAttributeInteger("ID", i);
+        s->WriteAttributeHex("Flags", 0, 8);
+    }
+    TXmlNode* chat = root.NodeNew("Chat");
+    chat->AddNode(TsdNodeKind::CharData)->SetValue("ДСП: готово");
+    chat->AddNode(TsdNodeKind::CData)->SetValue("<x>");
+    chat->AddNode(TsdNodeKind::Comment)->SetValue("c");
+    chat->AddNode(TsdNodeKind::ConditionalSection)->SetValue("INCLUDE");
+    TXmlNode* quoted = chat->AddNode(TsdNodeKind::QuotedText);
+    quoted->SetValue("q");
+    quoted->QuoteStyle = 1;
+    chat->ValueIndex = 0;
+    chat->ClosingStyle = 2;
+    return doc;
+}
+
+// More than 127 children and stored symbols: varints of two bytes.
+std::unique_ptr<TNativeXml> WideGame()
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    TXmlNode* list = doc->Root()->NodeNew("Signals");
+    for (int i = 0; i < 140; ++i) {
+        TXmlNode* s = list->NodeNew("Signal");
+        s->WriteAttributeInteger("ID", i / 2);
+    }
+    return doc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: container_corpus DIR\n";
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const std::string key = hv::ProgramKeyText();
+    try {
+        const char* coders[] = {"none", "zlib", "aesz"};
+        for (uint8_t kind = 0; kind <= 2; ++kind) {
+            const std::string suffix = std::string("-") + coders[kind] + ".hvx";
+            hv::WriteFileAtomically(dir + "/empty" + suffix,
+                                    hv::WriteBinaryData(*TNativeXml::CreateForSaving("Game"), kind, key));
+            hv::WriteFileAtomically(dir + "/rich" + suffix, hv::WriteBinaryData(*RichGame(), kind, key));
+        }
+        hv::WriteFileAtomically(dir + "/small-none.hvx", hv::WriteBinaryData(*SmallGame(), 0, key));
+        hv::WriteFileAtomically(dir + "/wide-none.hvx", hv::WriteBinaryData(*WideGame(), 0, key));
+        std::string older = hv::WriteBinaryData(*SmallGame(), 0, key);
+        older[4] = 1;   // an older version, read with a warning
+        hv::WriteFileAtomically(dir + "/version1-none.hvx", older);
+    } catch (const std::exception& e) {
+        std::cerr << "container_corpus: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
