@@ -1,5 +1,6 @@
 // The panel step on a large generated station: 100 throats of five sections, two switches and
-// two signals with two routes each, under four posts. A third of the entry routes start locked
+// two signals with two routes each, under four posts; every fourth throat has a level crossing
+// over its first switch section that its train routes close. A third of the entry routes start locked
 // and open, a third wait in setting for their switches, and trains keep running through every
 // throat, so that routes are set, switches move, signals open and close and sections release.
 // The step must stay well under 1 ms, a hundredth of the 100 ms frame.
@@ -42,16 +43,22 @@ struct TGenerated {
 
 TGenerated Generate()
 {
-    std::string sections, switches, signals, nodes, posts;
+    std::string sections, switches, signals, nodes, posts, crossings;
     for (int u = 0; u < Throats; ++u) {
         const int s = 5 * u, w = 2 * u, g = 2 * u;
         const std::string post = N(u % Posts);
         const bool locked = u % 3 == 0;
         const bool setting = u % 3 == 1;
+        const bool crossing = u % 4 == 0;
+        if (crossing)
+            crossings += "<Crossing ID=\"" + N(u / 4) + "\" Name=\"Переезд" + N(u) + "\" EC=\"" + post +
+                         "\" ActivationInterval=\"5\"><Sections><Section ID=\"" + N(s + 1) + "\"/></Sections></Crossing>";
         // Sections: approach, two switch sections, two tracks.
         auto section = [&](int i, const std::string& name, int sw, bool inRoute) {
             sections += "<Section ID=\"" + N(s + i) + "\" Name=\"" + name + N(u) + "\" EC=\"" + post +
                         "\" Region=\"0\" Switch1=\"" + N(sw) + "\"";
+            if (crossing && i == 1)
+                sections += " Crossing=\"" + N(u / 4) + "\"";
             if (inRoute)
                 sections += " Flags=\"" + N(static_cast<int>(sfOdd | sfTrainRoute | sfFullyLocked | (i == 1 ? sfFirstAfterSignal : 0))) +
                             "\" RouteSignal=\"" + N(g) + "\" RouteNumber=\"0\" PreviousInRoute=\"" +
@@ -77,8 +84,9 @@ TGenerated Generate()
         nodes += "<TrackNode ID=\"" + N(w) + "\" X=\"" + N(10 + u) + "\" Switch=\"" + N(w) + "\" Flags=\"1\"/>";
         nodes += "<TrackNode ID=\"" + N(w + 1) + "\" X=\"" + N(200 + u) + "\" Switch=\"" + N(w + 1) + "\" Flags=\"1\"/>";
 
-        const std::string entryRoutes = Route(0, rfOdd | rfTrain, 0, {s + 1, s + 2, s + 3}, {{w, 0}, {w + 1, 0}}) +
-                                        Route(1, rfOdd | rfTrain, 0, {s + 1, s + 2, s + 4}, {{w, 0}, {w + 1, 1}});
+        const uint32_t entry = rfOdd | rfTrain | (crossing ? rfClosesCrossings : 0);
+        const std::string entryRoutes = Route(0, entry, 0, {s + 1, s + 2, s + 3}, {{w, 0}, {w + 1, 0}}) +
+                                        Route(1, entry, 0, {s + 1, s + 2, s + 4}, {{w, 0}, {w + 1, 1}});
         signals += "<Signal ID=\"" + N(g) + "\" Name=\"Н" + N(u) + "\" EC=\"" + post + "\" SignalType=\"0\" SectionFrom=\"" +
                    N(s) + "\" SectionTo=\"" + N(s + 1) + "\" Matrix=\"ЖЗКЖБ\" RouteLocked=\"" + (locked ? "0" : "-1") +
                    "\" RouteToSetting=\"" + (setting ? "1" : "-1") + "\" Flags=\"" +
@@ -98,7 +106,7 @@ TGenerated Generate()
     out.Pult = "<Pult Width=\"1\" Height=\"1\" Interval5Sec=\"5\" Interval6Sec=\"6\" Interval15Sec=\"15\" "
                "Interval60Sec=\"60\" Interval210Sec=\"210\"><Cells/><Sections>" +
                sections + "</Sections><Signals>" + signals + "</Signals><Switches>" + switches + "</Switches><ECs>" +
-               posts + "</ECs><Crossings/><Joints/><Labels/><Banners/><Diesel/><Clock/></Pult>";
+               posts + "</ECs><Crossings>" + crossings + "</Crossings><Joints/><Labels/><Banners/><Diesel/><Clock/></Pult>";
     out.Layout = "<TrackLayout><SubSections/><TrackNodes>" + nodes + "</TrackNodes></TrackLayout>";
     return out;
 }
@@ -176,7 +184,9 @@ void BM_PanelStep(benchmark::State& state)
                   pult.GetECCount() + 2;
     for (int i = 0; i < pult.GetECCount(); ++i)
         objects += pult.GetEC(i)->GetRegionCount();
-    int moving = 0, lockedSections = 0, open = 0;
+    int moving = 0, lockedSections = 0, open = 0, closedCrossings = 0;
+    for (int i = 0; i < pult.GetCrossingCount(); ++i)
+        closedCrossings += pult.GetCrossing(i)->HasAnyFlag(crClosed) || pult.GetCrossing(i)->ActivationDateTime > 0;
     for (int i = 0; i < pult.GetSignalCount(); ++i)
         open += pult.GetSignal(i)->IsOpen();
     for (int i = 0; i < pult.GetSwitchCount(); ++i)
@@ -189,6 +199,7 @@ void BM_PanelStep(benchmark::State& state)
     state.counters["moving_at_end"] = moving;
     state.counters["open_at_end"] = open;
     state.counters["locked_sections_at_end"] = lockedSections;
+    state.counters["crossings_closing_or_closed_at_end"] = closedCrossings;
 }
 
 }  // namespace
