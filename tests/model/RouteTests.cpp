@@ -10,25 +10,9 @@
 #include "xml/XmlText.h"
 
 #include "StationBuilder.h"
+#include "XmlFixture.h"
 
 namespace {
-
-std::string Canonical(std::string_view text) { return hv::ToXmlText(*hv::ParseXmlText(text)); }
-
-template <class T>
-std::string Saved(const T& object, const std::string& elementName)
-{
-    auto doc = hv::ParseXmlText("<" + elementName + "/>");
-    object.SaveToXml(*doc->Root());
-    return hv::ToXmlText(*doc);
-}
-
-template <class T>
-void LoadText(T& object, std::string_view text)
-{
-    auto doc = hv::ParseXmlText(text);
-    object.LoadFromXml(*doc->Root());
-}
 
 // An even train route onto a line: two switches it needs (the second a flank switch), three
 // sections in an order that is not sorted, a pointer and a crossing activator.

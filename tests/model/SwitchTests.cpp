@@ -8,24 +8,9 @@
 #include "model/Switch.h"
 #include "xml/XmlText.h"
 
+#include "XmlFixture.h"
+
 namespace {
-
-std::string Canonical(std::string_view text) { return hv::ToXmlText(*hv::ParseXmlText(text)); }
-
-template <class T>
-std::string Saved(const T& object, const std::string& elementName)
-{
-    auto doc = hv::ParseXmlText("<" + elementName + "/>");
-    object.SaveToXml(*doc->Root());
-    return hv::ToXmlText(*doc);
-}
-
-template <class T>
-void LoadText(T& object, std::string_view text)
-{
-    auto doc = hv::ParseXmlText(text);
-    object.LoadFromXml(*doc->Root());
-}
 
 // A crossover member moving to minus for a route being prepared, its key at minus, with a
 // running motor timer and an armed auto return, a trap switch it protects and both oversized

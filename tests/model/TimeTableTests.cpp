@@ -10,24 +10,9 @@
 #include "model/TimeTableUnit.h"
 #include "xml/XmlText.h"
 
+#include "XmlFixture.h"
+
 namespace {
-
-std::string Canonical(std::string_view text) { return hv::ToXmlText(*hv::ParseXmlText(text)); }
-
-template <class T>
-std::string Saved(const T& object, const std::string& elementName)
-{
-    auto doc = hv::ParseXmlText("<" + elementName + "/>");
-    object.SaveToXml(*doc->Root());
-    return hv::ToXmlText(*doc);
-}
-
-template <class T>
-void LoadText(T& object, std::string_view text)
-{
-    auto doc = hv::ParseXmlText(text);
-    object.LoadFromXml(*doc->Root());
-}
 
 }  // namespace
 

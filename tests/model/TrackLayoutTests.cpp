@@ -9,24 +9,9 @@
 #include "model/TrackLayoutUnit.h"
 #include "xml/XmlText.h"
 
+#include "XmlFixture.h"
+
 namespace {
-
-// A document in the form the writers give it, for comparing a save with the text it came from.
-std::string Canonical(std::string_view text) { return hv::ToXmlText(*hv::ParseXmlText(text)); }
-
-std::string Saved(const TFlaggedObject& object, const std::string& elementName)
-{
-    auto doc = hv::ParseXmlText("<" + elementName + "/>");
-    object.SaveToXml(*doc->Root());
-    return hv::ToXmlText(*doc);
-}
-
-template <class T>
-void LoadText(T& object, std::string_view text)
-{
-    auto doc = hv::ParseXmlText(text);
-    object.LoadFromXml(*doc->Root());
-}
 
 // Every value differs from its default, so a field that is dropped or swapped shows.
 constexpr std::string_view FullLayout = R"(
