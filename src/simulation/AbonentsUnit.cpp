@@ -1,5 +1,6 @@
 #include "AbonentsUnit.h"
 
+#include "GameUnit.h"
 #include "core/Errors.h"
 
 int16_t TAbonent::GetTask(int i) const
@@ -99,3 +100,37 @@ void TTelephone::SaveAbonents(TXmlNode& node) const
     for (const auto& abonent : Abonents)
         (abonent ? *abonent : blank).SaveToXml(*node.NodeNew("Abonent"));
 }
+
+// --- chat without a window ---
+
+TChatRecorder::TChatRecorder(const TGame& game, std::string chat) : GameObject(game), Chat(std::move(chat)) {}
+
+void TChatRecorder::AddMessage(int worker, const std::string& text)
+{
+    // Every chat line is a line of its own, also after a saved chat that ends without a break.
+    if (!Chat.empty() && Chat.back() != '\n' && Chat.back() != '\r')
+        Chat += "\r\n";
+    Chat += hv::ChatLine(GameObject.GetTimeText(), hv::WorkerSignature(GameObject, worker), text);
+    Chat += "\r\n";
+}
+
+bool TChatRecorder::GetChatText(std::string& text) const
+{
+    text = Chat;
+    return true;
+}
+
+namespace hv {
+
+std::string ChatLine(const std::string& timeText, const std::string& signature, const std::string& text)
+{
+    return timeText + " " + signature + "\r\n" + text;
+}
+
+std::string WorkerSignature(const TGame& game, int worker)
+{
+    const TWorker* speaker = game.GetWorker(worker);
+    return speaker ? speaker->GetSignature() : std::string();
+}
+
+}  // namespace hv

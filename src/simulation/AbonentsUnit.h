@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Sinks.h"
 #include "model/Logic.h"
+
+class TGame;
 
 // TAbonentFlags
 constexpr uint32_t abBusy = 1;   // a task of this subscriber is running
@@ -64,3 +67,31 @@ public:
 private:
     std::array<std::unique_ptr<TAbonent>, AbonentCount> Abonents;
 };
+
+// The selector's chat without a window, for the scenario tool and tests: each line is headed by
+// the game time and the speaker's signature and kept as the plain text that the game saves. It
+// goes on from the chat it is given, as the selector goes on from the saved one.
+class TChatRecorder final : public ITelephoneSink {
+public:
+    TChatRecorder(const TGame& game, std::string chat);
+
+    void AddMessage(int worker, const std::string& text) override;
+    // The buttons' state lives in the subscribers' busy flags; a recorder has no buttons.
+    void EnableAbonentButton(int, bool) override {}
+    bool GetChatText(std::string& text) const override;
+
+    const std::string& ChatText() const { return Chat; }
+
+private:
+    const TGame& GameObject;
+    std::string Chat;
+};
+
+namespace hv {
+
+// One chat line as the selector shows it: "hh:mm:ss Signature", a line break, the text.
+std::string ChatLine(const std::string& timeText, const std::string& signature, const std::string& text);
+// The signature of a worker of the game's staff; empty for an index outside it.
+std::string WorkerSignature(const TGame& game, int worker);
+
+}  // namespace hv

@@ -1,39 +1,139 @@
 #include "TaskListUnit.h"
 
+#include <limits>
+
 #include "AbonentsUnit.h"
 #include "GameUnit.h"
+#include "LineTasks.h"
+#include "StationTasks.h"
 #include "core/Errors.h"
-
-namespace {
-
-// Until the step machines of the kinds are built, a task of any kind keeps its saved state and
-// waits: its step neither finishes nor postpones, so its subscriber stays busy.
-class TTaskWithoutSteps final : public TTask {
-public:
-    using TTask::TTask;
-    bool Execute() override { return false; }
-};
-
-}  // namespace
+#include "core/Format.h"
+#include "model/Crossing.h"
+#include "model/EC.h"
+#include "model/PultUnit.h"
+#include "model/Section.h"
+#include "model/ServicePointsUnit.h"
 
 const std::array<TDialogIdentifier, TaskKindCount> TaskCatalog = {{
-    {MakeTaskObject<TTaskWithoutSteps>, 2, 6},     // 0 barrier set
-    {MakeTaskObject<TTaskWithoutSteps>, 2, 6},     // 1 barrier clear
-    {MakeTaskObject<TTaskWithoutSteps>, 2, 6},     // 2 reverse autoblock
-    {MakeTaskObject<TTaskWithoutSteps>, 4, 6},     // 3 reverse autoblock query
-    {MakeTaskObject<TTaskWithoutSteps>, 60, 80},   // 4 diesel start
-    {MakeTaskObject<TTaskWithoutSteps>, 55, 70},   // 5 diesel stop
-    {MakeTaskObject<TTaskWithoutSteps>, 80, 110},  // 6 diesel refill
-    {MakeTaskObject<TTaskWithoutSteps>, 65, 90},   // 7 seals
-    {MakeTaskObject<TTaskWithoutSteps>, 85, 120},  // 8 clock repair
-    {MakeTaskObject<TTaskWithoutSteps>, 3, 7},     // 9 assent giving
-    {MakeTaskObject<TTaskWithoutSteps>, 2, 6},     // 10 assent cancellation
-    {MakeTaskObject<TTaskWithoutSteps>, 6, 13},    // 11 assent using
-    {MakeTaskObject<TTaskWithoutSteps>, 4, 6},     // 12 arrival giving
-    {MakeTaskObject<TTaskWithoutSteps>, 6, 8},     // 13 crossing barrier on
-    {MakeTaskObject<TTaskWithoutSteps>, 6, 8},     // 14 crossing barrier off
-    {MakeTaskObject<TTaskWithoutSteps>, 6, 8},     // 15 crossing close gate
-    {MakeTaskObject<TTaskWithoutSteps>, 6, 8},     // 16 crossing open gate
+    {MakeTaskObject<TBarrierSetTask>, TDialogClass::Barrier,
+     "Установите централизованное ограждение на путь",
+     "Установите централизованное ограждение на путь\rдля технического обслуживания подвижного состава.",
+     "Оператор ПТОВ, установите централизованное ограждение указанного пути.",
+     "Оператор ПТОВ, оградите путь %s.",
+     "Ограждение пути",
+     2, 6},   // 0
+    {MakeTaskObject<TBarrierClearTask>, TDialogClass::Barrier,
+     "Снимите централизованное ограждение с пути",
+     "Снимите централизованое ограждение с пути по окончании\rтехнического обслуживания подвижного состава.",
+     "Оператор ПТОВ, снимите централизованное ограждение с указанного пути.",
+     "Оператор ПТОВ, снимите ограждение с пути %s.",
+     "Снятие ограждения",
+     2, 6},   // 1
+    {MakeTaskObject<TReverseAutoblockTask>, TDialogClass::ReverseAutoblock,
+     "Смените направление автоблокировки",
+     "Установите направление автоблокировки для движения\rпоездов от Вас ко мне.",
+     "ДСП станции %s, смените направление автоблокировки на выбранном пути перегона %s.",
+     "ДСП станции %s, разверните автоблокировку на перегоне %s%s%s.",
+     "Разворот АБ",
+     2, 6},   // 2
+    {MakeTaskObject<TReverseAutoblockQueryTask>, TDialogClass::ReverseAutoblock,
+     "Дайте согласие на разворот автоблокировки",
+     "Дайте согласие на разворот автоблокировки\rдля движения поездов от меня к Вам",
+     "ДСП станции %s, дайте согласие на смену направления автоблокировки на выбранном пути перегона %s.",
+     "ДСП станции %s, дайте согласие на разворот автоблокировки на перегоне %s%s%s.",
+     "Запрос разворота АБ",
+     4, 6},   // 3
+    {MakeTaskObject<TDieselStartTask>, TDialogClass::SimpleDialog,
+     "Запустите двигатель ДГА",
+     "Запустите двигатель ДГА (резервной электростанции).",
+     "Электромеханик СЦБ, запустите двигатель ДГА (резервной электростанции).",
+     "",
+     "Запуск ДГА",
+     60, 80},   // 4
+    {MakeTaskObject<TDieselStopTask>, TDialogClass::SimpleDialog,
+     "Остановите двигатель ДГА",
+     "Остановите двигатель ДГА (резервной электростанции).",
+     "Электромеханик СЦБ, остановите двигатель ДГА (резервной электростанции).",
+     "",
+     "Остановка ДГА",
+     55, 70},   // 5
+    {MakeTaskObject<TDieselRefillFuelTask>, TDialogClass::SimpleDialog,
+     "Пополните топливо в баке ДГА",
+     "Пополните топливо в баке ДГА (резервной электростанции).",
+     "Электромеханик СЦБ, пополните запас топлива в баке ДГА (резервной электростанции).",
+     "",
+     "Пополнение топлива",
+     80, 110},   // 6
+    {MakeTaskObject<TSetSealsTask>, TDialogClass::SimpleDialog,
+     "Опломбируйте кнопки на пульте",
+     "Навесьте недостающие пломбы на кнопки пульта.",
+     "Электромеханик СЦБ, опломбируйте кнопки на пульте-табло.",
+     "",
+     "Опломбирование пульта",
+     65, 90},   // 7
+    {MakeTaskObject<TRepairClockTask>, TDialogClass::SimpleDialog,
+     "Исправьте вторичные часы на пульте",
+     "Отремонтируйте вторичные часы на пульте.",
+     "Электромеханик связи, вторичные часы на пульте неисправны.",
+     "",
+     "Неисправность часов",
+     85, 120},   // 8
+    {MakeTaskObject<TAssentGivingTask>, TDialogClass::ReverseAutoblock,
+     "Дайте согласие на отправление поезда",
+     "Дайте согласие на отправление поезда от меня к Вам.",
+     "ДСП станции %s, дайте согласие на отправление поезда к Вам по выбранному пути перегона %s.",
+     "ДСП станции %s, дайте согласие на отправление поезда к Вам по перегону %s%s%s.",
+     "Запрос согласия",
+     3, 7},   // 9
+    {MakeTaskObject<TAssentCancellationTask>, TDialogClass::ReverseAutoblock,
+     "Отмените согласие на отправление поезда",
+     "Отмените согласине на отправление поезда от меня к Вам.",
+     "ДСП станции %s, отмените согласие на отправление поезда к Вам по выбранному пути перегона %s.",
+     "ДСП станции %s, отмените согласие на отправление поезда к Вам по перегону %s%s%s.",
+     "Отмена согласия",
+     2, 6},   // 10
+    {MakeTaskObject<TAssentUsingTask>, TDialogClass::ReverseAutoblock,
+     "Используйте согласие на отправление поезда",
+     "Используйте согласине на отправление поезда от Вас ко мне\rдля проверки действия полуавтоматической блокировки.",
+     "ДСП станции %s, используйте согласие на отправление поезда к Вам по выбранному пути перегона %s.",
+     "ДСП станции %s, используйте согласие на отправление поезда к Вам по перегону %s%s%s для проверки действия полуавтоматической блокировки.",
+     "Использование согласия",
+     6, 13},   // 11
+    {MakeTaskObject<TArrivalGivingTask>, TDialogClass::ReverseAutoblock,
+     "Дайте прибытие поезда",
+     "Дайте аппаратное подтверждение прибытия поезда.",
+     "ДСП станции %s, дайте прибытие поезда по выбранному пути перегона %s.",
+     "ДСП станции %s, дайте прибытие поезда по перегону %s%s%s для размыкания полуавтоматической блокировки.",
+     "Дача прибытия",
+     4, 6},   // 12
+    {MakeTaskObject<TCrossingBarrierOnTask>, TDialogClass::CrossingDialog,
+     "Включите заградительные сигналы",
+     "Включите заградительную сигнализацию на переезде.",
+     "Дежурный по переезду %s, включите заградительную сигнализацию.",
+     "Дежурный по переезду %s, включите заградительную сигнализацию на переезде.",
+     "Включение заграждения",
+     6, 8},   // 13
+    {MakeTaskObject<TCrossingBarrierOffTask>, TDialogClass::CrossingDialog,
+     "Выключите заградительные сигналы",
+     "Выключите заградительную сигнализацию на переезде.",
+     "Дежурный по переезду %s, выключите заградительную сигнализацию.",
+     "Дежурный по переезду %s, выключите заградительную сигнализацию на переезде.",
+     "Выключение заграждения",
+     6, 8},   // 14
+    {MakeTaskObject<TCrossingCloseGateTask>, TDialogClass::CrossingDialog,
+     "Закройте переезд",
+     "Прекратите движение автотрванспорта и закройте переезд.",
+     "Дежурный по переезду %s, закройте переезд для движения автотранспорта.",
+     "Дежурный по переезду %s, прекратите пропуск автотранспорта через переезд и закройте автоматические шлагбаумы.",
+     "Закрытие переезда",
+     6, 8},   // 15
+    {MakeTaskObject<TCrossingOpenGateTask>, TDialogClass::CrossingDialog,
+     "Откройте переезд",
+     "Откройте переезд для пропуска автотранспорта.",
+     "Дежурный по переезду %s, откройте переезд для пропуска автотранспорта.",
+     "Дежурный по переезду %s, откройте автоматические шлагбаумы и пропустите автотранспорт через переезд.",
+     "Открытие переезда",
+     6, 8},   // 16
 }};
 
 const TDialogIdentifier* FindTaskKind(int64_t kind)
@@ -41,7 +141,115 @@ const TDialogIdentifier* FindTaskKind(int64_t kind)
     return kind >= 0 && kind < TaskKindCount ? &TaskCatalog[static_cast<size_t>(kind)] : nullptr;
 }
 
+namespace {
+
+// A line of Data as an index; -1 when it is missing or no whole number within int32.
+int32_t DataIndex(const TStringList& data, size_t line)
+{
+    if (line >= data.size())
+        return -1;
+    int64_t value = 0;
+    if (!hv::ParseInteger(data[line], value) || value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max())
+        return -1;
+    return static_cast<int32_t>(value);
+}
+
+std::string SectionName(int32_t index)
+{
+    const TSection* section = Pult() ? Pult()->GetSection(index) : nullptr;
+    return section ? section->Name : std::string();
+}
+
+std::string PostName(int32_t index)
+{
+    const TEC* post = Pult() ? Pult()->GetEC(index) : nullptr;
+    return post ? post->Name : std::string();
+}
+
+std::string CrossingName(int32_t index)
+{
+    const TCrossing* crossing = Pult() ? Pult()->GetCrossing(index) : nullptr;
+    return crossing ? crossing->Name : std::string();
+}
+
+}  // namespace
+
+std::string OrderWords(int64_t kind, const TStringList& data)
+{
+    const TDialogIdentifier* entry = FindTaskKind(kind);
+    if (!entry)
+        return {};
+    switch (entry->DialogClass) {
+    case TDialogClass::SimpleDialog:
+        return entry->CommandText;
+    case TDialogClass::Barrier:
+        return hv::FillFormat(entry->CommandFormat, {SectionName(DataIndex(data, 0))});
+    case TDialogClass::ReverseAutoblock: {
+        const TEC* line = Pult() ? Pult()->GetEC(DataIndex(data, 1)) : nullptr;
+        return hv::FillFormat(entry->CommandFormat,
+                              {PostName(DataIndex(data, 0)), line ? line->Name : std::string(),
+                               line ? line->GetRegionSuffix(DataIndex(data, 2)) : std::string(),
+                               DataIndex(data, 3) == 1 ? " с помощью вспомогательного режима" : ""});
+    }
+    case TDialogClass::CrossingDialog:
+        return hv::FillFormat(entry->CommandFormat, {CrossingName(DataIndex(data, 0))});
+    }
+    return {};
+}
+
+TStringList DefaultOrderData(int64_t kind, const TAbonent& abonent)
+{
+    const TDialogIdentifier* entry = FindTaskKind(kind);
+    if (!entry)
+        return {};
+    switch (entry->DialogClass) {
+    case TDialogClass::SimpleDialog:
+        return {};
+    case TDialogClass::Barrier: {
+        // The dialog lists the service point's tracks; with none there is no entry to order.
+        const TGame* game = OpenGame();
+        const TServicePoint* point = game ? game->GetServicePoint(abonent.Object1ID) : nullptr;
+        const int16_t section = point ? point->GetSection(0) : int16_t{-1};
+        return {std::to_string(section)};
+    }
+    case TDialogClass::ReverseAutoblock:
+        return {std::to_string(abonent.Object1ID), std::to_string(abonent.Object2ID), "0", "0"};
+    case TDialogClass::CrossingDialog:
+        return {std::to_string(abonent.Object1ID)};
+    }
+    return {};
+}
+
+TTask* GiveOrder(TGame& game, TTaskIdent ident, const TStringList& data)
+{
+    if (!FindTaskKind(TaskKindOf(ident)))
+        return nullptr;
+    game.TelephoneSink().AddMessage(0, OrderWords(TaskKindOf(ident), data));
+    TTask* task = game.Tasks().AddTask(ident);
+    task->Data = data;
+    return task;
+}
+
 namespace hv {
+
+std::string FillFormat(std::string_view format, const std::vector<std::string>& values)
+{
+    std::string text;
+    auto value = values.begin();
+    size_t at = 0;
+    while (at < format.size()) {
+        const size_t gap = format.find("%s", at);
+        if (gap == std::string_view::npos || value == values.end()) {
+            text += format.substr(at);
+            break;
+        }
+        text += format.substr(at, gap - at);
+        text += *value++;
+        at = gap + 2;
+    }
+    return text;
+}
 
 std::string StringListText(const TStringList& lines)
 {
@@ -123,6 +331,8 @@ void TTask::Say(const std::string& text) const
     if (abonent)
         OpenGame()->TelephoneSink().AddMessage(abonent->Worker, text);
 }
+
+int32_t TTask::GetDataIndex(size_t line) const { return DataIndex(Data, line); }
 
 bool TTask::Process()
 {

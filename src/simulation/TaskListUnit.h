@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/DateTime.h"
 #include "model/Logic.h"
 
 class TAbonent;
+class TGame;
 
 // A task's identity: the task kind in the high word, the subscriber's index in the low word.
 using TTaskIdent = uint32_t;
@@ -50,6 +52,9 @@ public:
     void DecAttempt() { --AttemptCounter; }
     // A chat line spoken by the worker who answers this subscriber's telephone.
     void Say(const std::string& text) const;
+    // Line `line` of Data as an object index; -1 (no object) when the line is missing or is no
+    // whole number, so that a list accessor given it answers nullptr.
+    int32_t GetDataIndex(size_t line) const;
     // Runs the step once its moment has passed; true when the task finished (and was finished).
     bool Process();
 
@@ -70,10 +75,25 @@ std::unique_ptr<TTask> MakeTaskObject(TTaskIdent ident, bool start)
                  : std::unique_ptr<TTask>(std::make_unique<T>(TTask::TFromFile{}));
 }
 
-// What the engine needs of one task kind: its class and the span of its first delay in seconds
-// (MinDelay..MaxDelay-1, the bound itself never drawn).
+// The order dialog the selector opens for a kind; each has its own choice of the order's object.
+enum class TDialogClass {
+    SimpleDialog,       // no choice: kinds 4..8
+    Barrier,            // a track of the subscriber's service point: kinds 0, 1
+    ReverseAutoblock,   // a track of the stage and the auxiliary mode: kinds 2, 3, 9..12
+    CrossingDialog,     // the subscriber's crossing: kinds 13..16
+};
+
+// One task kind: its class, its order dialog and texts, and the span of its first delay in
+// seconds (MinDelay..MaxDelay-1, the bound itself never drawn). The texts stand as the program
+// has always said them, slips included; "\r" in a hint breaks it into two lines.
 struct TDialogIdentifier {
     TTaskClass TaskClass;
+    TDialogClass DialogClass;
+    const char* ActionText;      // entry of the selector's order list
+    const char* HintText;
+    const char* CommandText;     // the dialog's text; for kinds 4..8 also what OK says
+    const char* CommandFormat;   // what OK says, filled with the order's object names; empty for 4..8
+    const char* DialogCaption;
     int16_t MinDelay;
     int16_t MaxDelay;
 };
@@ -112,7 +132,27 @@ private:
     std::vector<std::unique_ptr<TTask>> Tasks;
 };
 
+// What the duty officer says into the chat on OK of the order dialog, for an order of that kind
+// whose Data names its objects: the command format filled with their names (the command text for
+// kinds 4..8). An object that Data does not name reads as an empty name; a kind outside the
+// catalogue says nothing.
+std::string OrderWords(int64_t kind, const TStringList& data);
+
+// The Data that the order dialog appends when OK is pressed on its first entry with the auxiliary
+// mode unticked: the first track of the subscriber's service point, the subscriber's posts and the
+// stage's first track, or its crossing.
+TStringList DefaultOrderData(int64_t kind, const TAbonent& abonent);
+
+// The order as the OK of its dialog gives it: the duty officer's words into the game's chat, then
+// the new task, then its Data. Nullptr (nothing said) for a kind outside the catalogue. The caller
+// refuses an order while the simulation is paused, as the dialogs do.
+TTask* GiveOrder(TGame& game, TTaskIdent ident, const TStringList& data);
+
 namespace hv {
+
+// A printf-like "%s" format filled in turn with the values; a "%s" left without a value stays as
+// it is, a value left without a "%s" is dropped.
+std::string FillFormat(std::string_view format, const std::vector<std::string>& values);
 
 // A string list as one text: every line followed by CR LF.
 std::string StringListText(const TStringList& lines);

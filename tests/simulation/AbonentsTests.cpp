@@ -165,3 +165,76 @@ TEST(Telephone, AnythingButFiftyAbonentChildrenIsRefusedAndChangesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// --- the chat without a window ---
+
+class ChatRecorder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GameObject = LoadGameText(BaseGameXml());
+        GameObject->SetWorkerCount(3);
+        TWorker& fitter = *GameObject->GetWorker(2);
+        fitter.Surname = "Шубин";
+        fitter.FirstName = "Артём";
+        fitter.LastName = "Олегович";
+        fitter.Post = "Электромеханик СЦБ";
+        GameObject->CurrentDateTime = Day + (8 * 3600 + 5 * 60 + 9) / hv::SecondsPerDay;   // 08:05:09
+    }
+
+    std::unique_ptr<TGame> GameObject;
+};
+
+TEST_F(ChatRecorder, EachLineIsHeadedByTheGameTimeAndTheSpeaker)
+{
+    struct TCase {
+        int Worker;
+        std::string Header;
+    };
+    const TCase cases[] = {
+        {2, "08:05:09 Электромеханик СЦБ Шубин А.О."},
+        {1, "08:05:09   .."},   // a worker of the staff without a name: his post and initials are empty
+        {3, "08:05:09 "},     // outside the staff: no signature, and no crash
+        {-1, "08:05:09 "},
+        {32767, "08:05:09 "},
+    };
+    for (const TCase& c : cases) {
+        TChatRecorder chat(*GameObject, "");
+        chat.AddMessage(c.Worker, "Приступаю.");
+        EXPECT_EQ(chat.ChatText(), c.Header + "\r\nПриступаю.\r\n") << c.Worker;
+    }
+}
+
+TEST_F(ChatRecorder, GoesOnFromTheSavedChatOnALineOfItsOwn)
+{
+    struct TCase {
+        std::string Saved, Before;
+    };
+    const TCase cases[] = {{"", ""}, {"старое\r\n", "старое\r\n"}, {"старое", "старое\r\n"}, {"старое\n", "старое\n"}};
+    const TDateTime at = GameObject->CurrentDateTime;
+    for (const TCase& c : cases) {
+        GameObject->CurrentDateTime = at;
+        TChatRecorder chat(*GameObject, c.Saved);
+        chat.AddMessage(2, "а");
+        GameObject->CurrentDateTime += 61 / hv::SecondsPerDay;
+        chat.AddMessage(0, "б");
+        EXPECT_EQ(chat.ChatText(), c.Before + "08:05:09 Электромеханик СЦБ Шубин А.О.\r\nа\r\n08:06:10   ..\r\nб\r\n")
+            << c.Saved;
+    }
+}
+
+TEST_F(ChatRecorder, TheGamesSaveTakesTheRecordedChat)
+{
+    GameObject->Telephone().ChatText = "из файла\r\n";
+    TChatRecorder chat(*GameObject, GameObject->Telephone().ChatText);
+    GameObject->SetTelephoneSink(&chat);
+    chat.AddMessage(2, "Готово.");
+    const std::string text = SaveGameText(*GameObject);
+    GameObject->SetTelephoneSink(nullptr);
+    const auto read = LoadGameText(text);
+    EXPECT_EQ(read->Telephone().ChatText, "из файла\r\n08:05:09 Электромеханик СЦБ Шубин А.О.\r\nГотово.\r\n");
+}
+
+}  // namespace

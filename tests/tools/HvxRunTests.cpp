@@ -159,20 +159,6 @@ TEST_F(HvxRun, TheEndOfTheSimulationStopsTheClockForGood)
     }
 }
 
-TEST_F(HvxRun, ActionsOfLaterTasksAnswerNotAvailableWithTheirLine)
-{
-    // Orders wait for the task steps; the panel actions have come with the panel's input.
-    for (const char* action : {"order 13 2 0", "order 4 1"}) {
-        fs::remove(Path("out.xml"));
-        const TRun run = Play(std::string("run\n") + action + "\nwait 1\n");
-        EXPECT_NE(run.Code, 0) << action;
-        EXPECT_EQ(LineCount(run.Err), 1) << run.Err;
-        EXPECT_NE(run.Err.find("script.txt:2:"), std::string::npos) << run.Err;
-        EXPECT_NE(run.Err.find("not available"), std::string::npos) << run.Err;
-        EXPECT_FALSE(fs::exists(Path("out.xml"))) << action;
-    }
-}
-
 TEST_F(HvxRun, ABadLineStopsTheRunWithItsNumber)
 {
     struct TCase {

@@ -288,8 +288,50 @@ void PlayFree(TScriptPlayer& player, const TScriptLine& line)
                            std::to_string(section.AxleCount) + " axles on it");
 }
 
-// Orders come with the task steps.
-void PlayNotAvailable(TScriptPlayer&, const TScriptLine& line) { throw EScriptError(line.Action + ": not available"); }
+bool OffersKind(const TAbonent& abonent, int kind)
+{
+    for (int i = 0; i < abonent.GetTaskCount(); ++i)
+        if (abonent.GetTask(i) == kind)
+            return true;
+    return false;
+}
+
+// An order as the selector and its dialog give it: only a kind that the subscriber's button lists
+// can be chosen at all. A busy subscriber or a paused simulation is refused as the program refuses
+// it, with a beep: no words, no task. DATA are the lines of the task's parameters; without them the
+// dialog's first entry, its auxiliary mode unticked.
+void PlayOrder(TScriptPlayer& player, const TScriptLine& line)
+{
+    TGame& game = player.GetGame();
+    const int kind = ParseNumber(line.Words[0], "KIND", TaskKindCount - 1);
+    const int index = ParseNumber(line.Words[1], "SUBSCRIBER", TTelephone::AbonentCount - 1);
+    const TAbonent* abonent = game.Telephone().GetAbonent(index);
+    if (!abonent || abonent->Worker < 0 || !OffersKind(*abonent, kind))
+        throw EScriptError("subscriber " + line.Words[1] + " takes no order of kind " + line.Words[0]);
+    if (!player.IsRunning() || abonent->HasAnyFlag(abBusy))
+        return;
+    TStringList data(line.Words.begin() + 2, line.Words.end());
+    if (data.empty())
+        data = DefaultOrderData(kind, *abonent);
+    GiveOrder(game, MakeTaskIdent(static_cast<uint16_t>(kind), static_cast<uint16_t>(index)), data);
+}
+
+// The selector's chat for the whole run: it goes on from the saved chat, and every save and the
+// output take it.
+class TRunChat {
+public:
+    explicit TRunChat(TGame& game) : Game(game), Chat(game, game.Telephone().ChatText)
+    {
+        Game.SetTelephoneSink(&Chat);
+    }
+    ~TRunChat() { Game.SetTelephoneSink(nullptr); }
+    TRunChat(const TRunChat&) = delete;
+    TRunChat& operator=(const TRunChat&) = delete;
+
+private:
+    TGame& Game;
+    TChatRecorder Chat;
+};
 
 const TScriptAction ScriptActions[] = {
     {"run", 0, 0, "", PlayRun},
@@ -301,7 +343,7 @@ const TScriptAction ScriptActions[] = {
     {"right", 2, 2, " C R", PlayRight},
     {"occupy", 1, -1, " NAME", PlayOccupy},
     {"free", 1, -1, " NAME", PlayFree},
-    {"order", 2, -1, " KIND SUBSCRIBER [DATA ...]", PlayNotAvailable},
+    {"order", 2, -1, " KIND SUBSCRIBER [DATA ...]", PlayOrder},
 };
 
 const TScriptAction* FindAction(const std::string& name)
@@ -409,6 +451,7 @@ int RunCommand(const TArgs& args, std::ostream& out, std::ostream& err)
             }
         }
         game->SeedRandom(parsed.Seed);
+        const TRunChat chat(*game);
 
         {
             TScriptPlayer player(*game);
