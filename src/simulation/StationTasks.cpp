@@ -5,35 +5,21 @@
 #include <string>
 
 #include "GameUnit.h"
-#include "core/Format.h"
 #include "model/PultUnit.h"
 
 namespace {
-
-// A line of Data as a number; -1 (no object) when the line is missing or is no number that an
-// index could be.
-int DataNumber(const TTask& task, size_t line)
-{
-    if (line >= task.Data.size())
-        return -1;
-    int64_t value = 0;
-    if (!hv::ParseInteger(task.Data[line], value) || value < std::numeric_limits<int>::min() ||
-        value > std::numeric_limits<int>::max())
-        return -1;
-    return static_cast<int>(value);
-}
 
 // The panel object the order names, read afresh at every step; nullptr when there is none.
 TSection* OrderedSection(const TTask& task)
 {
     TPult* pult = Pult();
-    return pult ? pult->GetSection(DataNumber(task, 0)) : nullptr;
+    return pult ? pult->GetSection(task.GetDataIndex(0)) : nullptr;
 }
 
 TCrossing* OrderedCrossing(const TTask& task)
 {
     TPult* pult = Pult();
-    return pult ? pult->GetCrossing(DataNumber(task, 0)) : nullptr;
+    return pult ? pult->GetCrossing(task.GetDataIndex(0)) : nullptr;
 }
 
 // The post of the duty officer at the panel, who is worker 0.
@@ -208,8 +194,8 @@ bool TSetSealsTask::Execute()
     case 1: {
         if (Data.empty())
             Data.emplace_back("0");
-        const int col = DataNumber(*this, 1);
-        const int row = DataNumber(*this, 2);
+        const int col = GetDataIndex(1);
+        const int row = GetDataIndex(2);
         Data.erase(Data.begin() + 1, Data.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(3, Data.size())));
         // The cap is looked at as it is now: a button held down, or sealed by someone meanwhile,
         // is passed over and stays counted. Only a register cap takes a seal, whatever a saved
@@ -219,7 +205,7 @@ bool TSetSealsTask::Execute()
         const bool hung = frame == spOpen || frame == spCapClosed;
         if (hung) {
             cell->SetSeal();
-            Data[0] = std::to_string(std::max(DataNumber(*this, 0), 1) - 1);
+            Data[0] = std::to_string(std::max(GetDataIndex(0), 1) - 1);
         }
         if (Data.size() <= 1)
             SetStep(2, 5, 8, NoAttempts);
@@ -230,7 +216,7 @@ bool TSetSealsTask::Execute()
         return false;
     }
     case 2: {
-        const int left = DataNumber(*this, 0);
+        const int left = GetDataIndex(0);
         Say(left > 0 ? "Опломбирование кнопок на пульте закончено. По причине использования в настоящий момент не "
                        "опломбировано кнопок: " + std::to_string(left) + "."
                      : "Опломбирование кнопок на пульте закончено.");
