@@ -9,11 +9,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
 if [[ -x "$build/src/ui/holvastrin" ]]; then
-  exec "$build/src/ui/holvastrin" "${1:-scenarios/demo.xml}"
+  exec "$build/src/ui/holvastrin" "${1:-$build/scenarios/demo.hvx}"
 fi
 
 # The windows are not built yet: play the bundled scenario headless instead.
-scenario=${1:-scenarios/demo.xml}
+scenario=${1:-$build/scenarios/demo.hvx}
 echo "The panel window is not available yet; running $scenario headless for one minute of game time."
 script=$(mktemp)
 trap 'rm -f "$script"' EXIT

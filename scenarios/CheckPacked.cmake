@@ -1,0 +1,8 @@
+execute_process(COMMAND ${HVX} unpack ${PACKED} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "hvx unpack ${PACKED} failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE} ${OUT} RESULT_VARIABLE differs)
+if(NOT differs EQUAL 0)
+  message(FATAL_ERROR "${PACKED} does not unpack to ${SOURCE}")
+endif()
