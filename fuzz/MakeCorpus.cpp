@@ -10,6 +10,8 @@
 #include "xml/NativeXml.h"
 #include "xml/XmlText.h"
 
+#include "RichDocument.h"
+
 namespace {
 
 std::unique_ptr<TNativeXml> SmallGame()
@@ -17,45 +19,6 @@ std::unique_ptr<TNativeXml> SmallGame()
     auto doc = TNativeXml::CreateForSaving("Game");
     doc->Root()->WriteAttributeString("Name", "1");
     doc->Root()->WriteAttributeString("Version", "1");
-    return doc;
-}
-
-// Every node kind and field the container stores, shared and single symbols, Cyrillic text.
-std::unique_ptr<TNativeXml> RichGame()
-{
-    auto doc = TNativeXml::CreateForSaving("Game");
-    TXmlNode* docType = doc->AddNode(TsdNodeKind::DocType);
-    docType->SetName("Game");
-    docType->ExternalID = doc->Symbols().Add("SYSTEM");
-    docType->SystemLiteralID = doc->Symbols().Add("game.dtd");
-    docType->SystemLiteralQuote = 1;
-    docType->PublicLiteralID = doc->Symbols().Add("-//Holvastrin//Game");
-    docType->AddNode(TsdNodeKind::DtdElement)->SetName("Pult");
-    docType->AddNode(TsdNodeKind::DtdAttList)->SetName("Pult");
-    docType->AddNode(TsdNodeKind::DtdEntity)->SetName("amp");
-    docType->AddNode(TsdNodeKind::DtdNotation)->SetName("gif");
-    doc->AddNode(TsdNodeKind::Stylesheet)->WriteAttributeString("href", "panel.xsl");
-    doc->AddNode(TsdNodeKind::Instruction)->SetValue("run");
-    doc->AddNode(TsdNodeKind::WhiteSpace)->SetValue("\r\n");
-    TXmlNode& root = *doc->Root();
-    root.WriteAttributeString("Name", "Учебная станция");
-    root.WriteAttributeString("Notes", "\"a\" & 'b' <c>\r\nd");
-    TXmlNode* sections = root.NodeNew("Pult")->NodeNew("Sections");
-    for (int i = 0; i < 3; ++i) {
-        TXmlNode* s = sections->NodeNew("Section");
-        s->WriteAttributeInteger("ID", i);
-        s->WriteAttributeHex("Flags", 0, 8);
-    }
-    TXmlNode* chat = root.NodeNew("Chat");
-    chat->AddNode(TsdNodeKind::CharData)->SetValue("ДСП: готово");
-    chat->AddNode(TsdNodeKind::CData)->SetValue("<x>");
-    chat->AddNode(TsdNodeKind::Comment)->SetValue("c");
-    chat->AddNode(TsdNodeKind::ConditionalSection)->SetValue("INCLUDE");
-    TXmlNode* quoted = chat->AddNode(TsdNodeKind::QuotedText);
-    quoted->SetValue("q");
-    quoted->QuoteStyle = 1;
-    chat->ValueIndex = 0;
-    chat->ClosingStyle = 2;
     return doc;
 }
 
@@ -87,7 +50,7 @@ int main(int argc, char** argv)
             const std::string suffix = std::string("-") + coders[kind] + ".hvx";
             hv::WriteFileAtomically(dir + "/empty" + suffix,
                                     hv::WriteBinaryData(*TNativeXml::CreateForSaving("Game"), kind, key));
-            hv::WriteFileAtomically(dir + "/rich" + suffix, hv::WriteBinaryData(*RichGame(), kind, key));
+            hv::WriteFileAtomically(dir + "/rich" + suffix, hv::WriteBinaryData(*MakeRichDocument(), kind, key));
         }
         hv::WriteFileAtomically(dir + "/small-none.hvx", hv::WriteBinaryData(*SmallGame(), 0, key));
         hv::WriteFileAtomically(dir + "/wide-none.hvx", hv::WriteBinaryData(*WideGame(), 0, key));
