@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
+
 namespace {
 
 // Every window test needs a Qt application; it is made once, before the first test, offscreen.
@@ -28,3 +30,23 @@ private:
 const auto* const Registered = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 }  // namespace
+
+namespace test {
+
+TBoxScript::TBoxScript(std::vector<bool> answers) : FAnswers(std::move(answers))
+{
+    hv::ui::SetBoxHandler([this](QWidget*, hv::ui::TBoxKind kind, const QString& caption, const QString& text) {
+        FBoxes.push_back({kind, caption, text});
+        const size_t asked = FBoxes.size() - 1;
+        return asked < FAnswers.size() ? FAnswers[asked] : true;
+    });
+    hv::ui::SetBeepHandler([this] { ++FBeeps; });
+}
+
+TBoxScript::~TBoxScript()
+{
+    hv::ui::SetBoxHandler(nullptr);
+    hv::ui::SetBeepHandler(nullptr);
+}
+
+}  // namespace test

@@ -1,0 +1,61 @@
+#include "ui/MessageBoxes.h"
+
+#include <utility>
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace hv::ui {
+
+namespace {
+
+TBoxHandler& BoxHandler()
+{
+    static TBoxHandler handler;
+    return handler;
+}
+
+std::function<void()>& BeepHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+QMessageBox::Icon IconOf(TBoxKind kind)
+{
+    switch (kind) {
+    case TBoxKind::Information: return QMessageBox::Information;
+    case TBoxKind::Warning: return QMessageBox::Warning;
+    case TBoxKind::Error: return QMessageBox::Critical;
+    case TBoxKind::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+bool ShowBox(QWidget* parent, TBoxKind kind, const QString& text, const QString& caption)
+{
+    if (BoxHandler())
+        return BoxHandler()(parent, kind, caption, text);
+    const auto buttons = kind == TBoxKind::Question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+    QMessageBox box(IconOf(kind), caption, text, buttons, parent);
+    if (kind == TBoxKind::Question)
+        box.setDefaultButton(QMessageBox::No);
+    const int answer = box.exec();
+    return kind != TBoxKind::Question || answer == QMessageBox::Yes;
+}
+
+void Beep()
+{
+    if (BeepHandler())
+        BeepHandler()();
+    else
+        QApplication::beep();
+}
+
+void SetBoxHandler(TBoxHandler handler) { BoxHandler() = std::move(handler); }
+
+void SetBeepHandler(std::function<void()> handler) { BeepHandler() = std::move(handler); }
+
+}  // namespace hv::ui
