@@ -66,7 +66,8 @@ public:
     static constexpr uint32_t ClockPausedColor = 0x3F9FEF;
 
     explicit TSession(ISessionHost& host);
-    // Closes the open simulation (the host is told).
+    // Closes the open simulation (the host is told). A host that owns the session and is being
+    // destroyed calls Close itself first, while it can still take the calls.
     ~TSession();
     TSession(const TSession&) = delete;
     TSession& operator=(const TSession&) = delete;
