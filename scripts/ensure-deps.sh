@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
           qt6-base-dev qt6-multimedia-dev libgl-dev
           zlib1g-dev libssl-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth python3)
+          xvfb xauth xdotool python3)
 if [[ "${HOLVASTRIN_EXTRA_PACKAGES:-}" != "" ]]; then
   read -r -a extra <<<"$HOLVASTRIN_EXTRA_PACKAGES"
   packages+=("${extra[@]}")

@@ -229,6 +229,10 @@ void TVisInform::keyPressEvent(QKeyEvent* e)
     if (!(e->modifiers() & Qt::AltModifier)) {
         const std::u32string typed = e->text().toStdU32String();
         for (char32_t ch : typed) {
+            // X gives the Delete key the text U+007F; Delete is a key that only deletes, never a
+            // character the window hears of.
+            if (ch == U'\x7f')
+                continue;
             if (OnKeyPress)
                 OnKeyPress(this, ch);
             if (ch == 0)

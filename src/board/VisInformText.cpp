@@ -71,12 +71,15 @@ void TVisInformText::SetDataType(TVisInformDataType type)
 {
     if (type == Type)
         return;
-    if (type != TVisInformDataType::dtText) {
-        SetRowCnt(1);   // takes effect only while the old type is text
-        SetColCnt(DataTypeColCount(Cols, type));
-        SetBytes(std::string(static_cast<size_t>(Cols), '0'));
+    if (type == TVisInformDataType::dtText) {
+        Type = type;   // shape and characters stay
+        return;
     }
+    SetRowCnt(1);   // takes effect only while the old type is text
+    // The column rule is the new type's: time to wagon number grows from 4 columns to 8.
     Type = type;
+    SetColCnt(Cols);
+    SetBytes(std::string(static_cast<size_t>(Cols), '0'));
 }
 
 void TVisInformText::ClampCursor()
@@ -319,7 +322,8 @@ TVisKeyResult TVisInformText::KeyDown(TVisKey key, TShiftState shift)
 
 void TVisInformText::KeyPress(uint8_t ch)
 {
-    if (ch < 32)
+    // Control characters and DEL are never typed.
+    if (ch < 32 || ch == 127)
         return;
     ClampCursor();
     if (Type == TVisInformDataType::dtText) {

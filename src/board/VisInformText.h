@@ -61,7 +61,7 @@ public:
     bool Overwrite = false;   // typing replaces (text fields only)
 
     TVisKeyResult KeyDown(TVisKey key, TShiftState shift);
-    // A typed character (code page 1251); control characters do nothing.
+    // A typed character (code page 1251); control characters and DEL (127) do nothing.
     void KeyPress(uint8_t ch);
     // A left press on a cell of a field that takes the focus: the cursor goes there, and a digit
     // of a digit field counts up.

@@ -210,6 +210,53 @@ TEST(VisInform, KeysEditTheFieldAndEscapeGoesToTheWindow)
     EXPECT_EQ(field.GetText(), "у  y  ");
 }
 
+// Keys as a real keyboard sends them: under X, Delete carries the text U+007F, Backspace "\b",
+// Tab "\t", Enter "\r" and Esc "\x1b". None of them may type its text.
+TEST(VisInform, ControlKeysWithTheirRealTextsTypeNothing)
+{
+    struct Case {
+        int key;
+        const char* text;
+        const char* expect;
+        int col, row;
+        const char32_t* heard;   // what the window's key-press handler is given
+        bool accepted;
+    };
+    const Case cases[] = {
+        {Qt::Key_Delete, "\x7f", "acd         ", 1, 0, U"", true},
+        {Qt::Key_Backspace, "\b", "bcd         ", 0, 0, U"\b", true},
+        {Qt::Key_Tab, "\t", "abcd        ", 1, 0, U"\t", true},
+        {Qt::Key_Return, "\r", "a     bcd   ", 0, 1, U"\r", true},
+        {Qt::Key_Escape, "\x1b", "abcd        ", 1, 0, U"", false},
+    };
+    for (const Case& c : cases) {
+        TVisInform field;
+        field.SetColCnt(6);
+        field.SetRowCnt(2);
+        field.SetTabStop(true);
+        field.SetText("abcd");
+        field.Text().CursorCol = 1;
+        std::u32string heard;
+        field.OnKeyPress = [&](TVisInform*, char32_t& ch) { heard += ch; };
+        bool accepted = false;
+        Key(field, c.key, QString::fromLatin1(c.text), Qt::NoModifier, &accepted);
+        EXPECT_EQ(field.GetText(), c.expect) << "key " << std::hex << c.key;
+        EXPECT_EQ(field.Text().CursorCol, c.col) << "key " << std::hex << c.key;
+        EXPECT_EQ(field.Text().CursorRow, c.row) << "key " << std::hex << c.key;
+        EXPECT_EQ(heard, std::u32string(c.heard)) << "key " << std::hex << c.key;
+        EXPECT_EQ(accepted, c.accepted) << "key " << std::hex << c.key;
+    }
+    // A digit field's Delete writes its zero and moves nothing.
+    TVisInform time;
+    time.SetDataType(TVisInformDataType::dtTime);
+    time.SetTabStop(true);
+    time.SetText("2359");
+    time.Text().CursorCol = 2;
+    Key(time, Qt::Key_Delete, QStringLiteral("\x7f"));
+    EXPECT_EQ(time.GetText(), "2309");
+    EXPECT_EQ(time.Text().CursorCol, 2);
+}
+
 TEST(VisInform, EnterBelongsToADefaultButtonWhenTheWindowHasOne)
 {
     for (bool withDefault : {true, false}) {

@@ -187,6 +187,41 @@ TEST(VisInformText, ChangingTheTypeResetsToZeroDigitsOrKeepsTheText)
     EXPECT_EQ(g.GetText(), "abde  ");
 }
 
+// Each change of type takes the new type's column rule, whatever the old type allowed.
+TEST(VisInformText, ChangingTheTypeAppliesTheNewTypesColumnRule)
+{
+    using T = TVisInformDataType;
+    struct Case {
+        T from;
+        int cols;
+        T to;
+        int expectCols;
+    };
+    const Case cases[] = {
+        {T::dtTime, 4, T::dtVehicleNumber, 8}, {T::dtVehicleNumber, 8, T::dtTime, 4},
+        {T::dtTime, 4, T::dtNumber, 4},         {T::dtNumber, 3, T::dtTime, 4},
+        {T::dtNumber, 3, T::dtVehicleNumber, 8}, {T::dtVehicleNumber, 8, T::dtNumber, 8},
+        {T::dtText, 12, T::dtNumber, 8},        {T::dtText, 2, T::dtTime, 4},
+        {T::dtTime, 4, T::dtText, 4},
+    };
+    for (const Case& c : cases) {
+        TVisInformText f = Field(T::dtText, c.cols, 3);
+        f.SetDataType(c.from);
+        ASSERT_EQ(f.ColCnt(), c.from == T::dtText ? c.cols : TVisInformText::DataTypeColCount(c.cols, c.from));
+        f.SetDataType(c.to);
+        EXPECT_EQ(f.ColCnt(), c.expectCols) << static_cast<int>(c.from) << " -> " << static_cast<int>(c.to);
+        EXPECT_EQ(f.RowCnt(), 1);
+        if (c.to != T::dtText) {
+            EXPECT_EQ(f.GetText(), std::string(static_cast<size_t>(c.expectCols), '0'));
+        }
+    }
+    // The new shape holds: a wagon number made from a time field takes all eight digits.
+    TVisInformText w = Field(T::dtTime);
+    w.SetDataType(T::dtVehicleNumber);
+    w.SetNumber(54321010);
+    EXPECT_EQ(w.GetText(), hv::FormatNumber8(hv::AppendCheckDigit(5432101)));
+}
+
 TEST(VisInformText, TextIsPaddedCutAndCarriedInTheCodePage)
 {
     TVisInformText f = Field(TVisInformDataType::dtText, 4, 2);
@@ -316,10 +351,14 @@ TEST(VisInformText, DeleteInDigitFieldsWritesZeroAndControlCharactersDoNothing)
     t.KeyPress(13);
     t.KeyPress(31);
     EXPECT_EQ(t.GetText(), "2059");
+    // Nothing below 32, nor DEL, is typed into a text field or moves its cursor.
     TVisInformText text = Field(TVisInformDataType::dtText, 3, 1);
-    text.KeyPress(9);
+    for (uint8_t ch : {0, 8, 9, 13, 27, 31, 127})
+        text.KeyPress(ch);
     EXPECT_EQ(text.GetText(), "   ");
     EXPECT_EQ(text.CursorCol, 0);
+    text.KeyPress(126);
+    EXPECT_EQ(text.GetText(), "~  ");
 }
 
 TEST(VisInformText, AltF4AsksTheMainWindowToClose)
