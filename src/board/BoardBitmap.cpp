@@ -267,7 +267,7 @@ void TBoardBitmap::Draw(const TBlitTarget& target, int x, int y) const
     }
 }
 
-TBoardBitmap TBoardBitmap::FromBmp(const uint8_t* data, size_t size, size_t& used)
+TBoardBitmap TBoardBitmap::FromBmp(const uint8_t* data, size_t size, size_t& used, int* storedBitCount)
 {
     if (size < FileHeaderSize + 12)
         Bad("файл короче заголовка");
@@ -408,6 +408,8 @@ TBoardBitmap TBoardBitmap::FromBmp(const uint8_t* data, size_t size, size_t& use
     b.FixedColor = b.Pixel(0, h - 1);
     b.Prepare();
     used = fileSize;
+    if (storedBitCount)
+        *storedBitCount = bitCount;
     return b;
 }
 

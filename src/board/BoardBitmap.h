@@ -32,8 +32,9 @@ public:
 
     // One Windows BMP file starting at `data`: its own header gives its length, returned in `used`.
     // 1, 4, 8, 16, 24 and 32 bits per pixel are read; pictures of fewer than 24 bits become 24-bit
-    // pictures. Throws EBankStreamError when the file is short or malformed.
-    static TBoardBitmap FromBmp(const uint8_t* data, size_t size, size_t& used);
+    // pictures, and `storedBitCount` (when given) receives the depth the file itself holds.
+    // Throws EBankStreamError when the file is short or malformed.
+    static TBoardBitmap FromBmp(const uint8_t* data, size_t size, size_t& used, int* storedBitCount = nullptr);
     // The picture as a complete BMP file: file header, 40-byte info header, bottom-up rows padded
     // to four bytes; 24 or 32 bits per pixel as the picture has.
     std::vector<uint8_t> ToBmp() const;

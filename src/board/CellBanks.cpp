@@ -230,9 +230,11 @@ void TBitmapCellBank::ReadPictures(const uint8_t* data, size_t size)
         frames.reserve(static_cast<size_t>(frameCount));
         for (int32_t i = 0; i < frameCount; ++i) {
             size_t used = 0;
-            TBoardBitmap frame = TBoardBitmap::FromBmp(in.Here(), in.Left(), used);
+            int storedBits = 0;
+            TBoardBitmap frame = TBoardBitmap::FromBmp(in.Here(), in.Left(), used, &storedBits);
             in.Skip(used);
-            if (frame.BitCount() == 24) {
+            // The depth stored in the stream decides, not the one a palette frame is turned into.
+            if (storedBits == 24) {
                 const int32_t color = in.Int();
                 const int32_t mode = in.Int();
                 const int32_t transparent = in.Int();

@@ -325,9 +325,11 @@ TEST(CellBank, DamagedStreamsRaiseAndLeaveTheBankEmpty)
     }
 }
 
-TEST(CellBank, ReaderTakesPaletteAndTopDownPictures)
+// A BMP file of any depth: `palette` entries as B, G, R, 0 words, `pixels` the rows as stored
+// (already padded to four bytes), top-down when the height is given negative.
+std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint16_t bits, const std::vector<uint32_t>& palette,
+                             const std::vector<uint8_t>& pixels)
 {
-    // A 3 x 2 picture of 8 bits per pixel with a three-colour palette, stored top-down.
     std::vector<uint8_t> bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     auto put32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -338,26 +340,33 @@ TEST(CellBank, ReaderTakesPaletteAndTopDownPictures)
         bmp.push_back(static_cast<uint8_t>(v >> 8));
     };
     put32(40);
-    put32(3);
-    put32(static_cast<uint32_t>(-2));
+    put32(static_cast<uint32_t>(width));
+    put32(static_cast<uint32_t>(height));
     put16(1);
-    put16(8);
+    put16(bits);
     put32(0);
     put32(0);
     put32(0);
     put32(0);
-    put32(3);
+    put32(static_cast<uint32_t>(palette.size()));
     put32(0);
-    for (uint32_t bgr : {0x000000FFu, 0x0000FF00u, 0x00FF0000u})   // blue, green, red in B,G,R,0
+    for (uint32_t bgr : palette)
         put32(bgr);
     const uint32_t offset = static_cast<uint32_t>(bmp.size());
-    for (uint8_t v : {0, 1, 2, 0, 2, 2, 1, 0})   // two rows of three indexes, padded to four
-        bmp.push_back(v);
+    bmp.insert(bmp.end(), pixels.begin(), pixels.end());
     const uint32_t total = static_cast<uint32_t>(bmp.size());
     for (int i = 0; i < 4; ++i) {
         bmp[2 + i] = static_cast<uint8_t>(total >> (8 * i));
         bmp[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
     }
+    return bmp;
+}
+
+TEST(CellBank, ReaderTakesPaletteAndTopDownPictures)
+{
+    // A 3 x 2 picture of 8 bits per pixel with a three-colour palette, stored top-down.
+    const std::vector<uint8_t> bmp = MakeBmp(3, -2, 8, {0x000000FFu, 0x0000FF00u, 0x00FF0000u},
+                                             {0, 1, 2, 0, 2, 2, 1, 0});   // two rows of three, padded
     size_t used = 0;
     const TBoardBitmap b = TBoardBitmap::FromBmp(bmp.data(), bmp.size(), used);
     EXPECT_EQ(used, bmp.size());
@@ -369,6 +378,65 @@ TEST(CellBank, ReaderTakesPaletteAndTopDownPictures)
     EXPECT_EQ(b.Pixel(2, 0), 0x0000FFu);
     EXPECT_EQ(b.Pixel(0, 1), 0x0000FFu);
     EXPECT_EQ(b.Pixel(2, 1), 0x00FF00u);
+}
+
+// Only a frame stored with 24 bits per pixel carries the three transparency fields: frames of 1,
+// 4, 8 and 16 bits are followed straight by the next frame, though they are read as 24-bit pictures.
+TEST(CellBank, TransparencyFieldsFollowOnlyFramesStoredWith24Bits)
+{
+    const std::vector<uint32_t> twoColours = {0x00FFFFFFu, 0x00FF0000u};   // white, red
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bmp;
+    };
+    // Each a 2 x 1 picture: red at x 0, white at x 1.
+    const Case cases[] = {
+        {"1 bit", MakeBmp(2, 1, 1, twoColours, {0x80, 0, 0, 0})},
+        {"4 bits", MakeBmp(2, 1, 4, twoColours, {0x10, 0, 0, 0})},
+        {"8 bits", MakeBmp(2, 1, 8, twoColours, {1, 0, 0, 0})},
+        {"16 bits", MakeBmp(2, 1, 16, {}, {0x00, 0x7C, 0xFF, 0x7F})},   // 5-5-5: red, white
+    };
+    const TBoardBitmap keyed = [] {
+        TBoardBitmap f = test::SolidFrame(16, 16, 0x123456);
+        f.SetTransparentColor(0x123456);
+        f.SetTransparent(true);
+        return f;
+    }();
+    const std::vector<uint8_t> keyedBmp = keyed.ToBmp();
+    for (const Case& c : cases) {
+        // One state: the low-depth frame, then a 24-bit frame with its fields, then the low one again.
+        std::vector<uint8_t> stream;
+        auto put32 = [&](int32_t v) {
+            for (int i = 0; i < 4; ++i)
+                stream.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+        };
+        put32(16);
+        put32(16);
+        put32(1);
+        put32(3);
+        stream.insert(stream.end(), c.bmp.begin(), c.bmp.end());
+        stream.insert(stream.end(), keyedBmp.begin(), keyedBmp.end());
+        put32(static_cast<int32_t>(keyed.TransparentColor()));
+        put32(1);
+        put32(1);
+        stream.insert(stream.end(), c.bmp.begin(), c.bmp.end());
+        TBitmapCellBank bank;
+        ASSERT_NO_THROW(bank.ReadPictures(stream)) << c.what;
+        ASSERT_EQ(bank.FrameCount(0), 3) << c.what;
+        for (int f : {0, 2}) {
+            const TBoardBitmap* frame = bank.Frame(0, f);
+            EXPECT_EQ(frame->Pixel(0, 0), 0x0000FFu) << c.what;
+            EXPECT_EQ(frame->Pixel(1, 0), 0xFFFFFFu) << c.what;
+            EXPECT_FALSE(frame->Transparent()) << c.what;
+        }
+        EXPECT_TRUE(bank.Frame(0, 1)->Transparent()) << c.what;
+        EXPECT_EQ(bank.Frame(0, 1)->TransparentColor(), 0x02123456u) << c.what;
+        // Written back, the palette frames are 24-bit pictures and read back the same.
+        TBitmapCellBank again;
+        again.ReadPictures(bank.WritePictures());
+        EXPECT_EQ(again.WritePictures(), bank.WritePictures()) << c.what;
+        EXPECT_EQ(again.Frame(0, 2)->Pixel(0, 0), 0x0000FFu) << c.what;
+    }
 }
 
 // --- the shipped bank -------------------------------------------------------------------------

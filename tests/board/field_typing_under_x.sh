@@ -43,14 +43,16 @@ if ! grep -q ready "$work/stdout"; then
 fi
 
 keys() { xdotool key --clearmodifiers --delay 40 "$@"; sleep 0.2; }
-xdotool type --delay 40 "abcdef"
-sleep 0.2
+keys a b c d e f
 keys Home Right Delete       # "acdef", the cursor stays at column 1
 keys BackSpace               # "cdef", the cursor at column 0
 keys Tab Escape              # neither types anything
 keys End Return              # the cursor after "cdef", then down to a new row
-xdotool type --delay 40 "Пу"
-sleep 0.2
+# Cyrillic from a Russian layout set for good: keys that xdotool maps in for a moment race with
+# the program reading the keyboard map.
+setxkbmap ru
+sleep 0.3
+keys Cyrillic_PE Cyrillic_u
 keys Insert Left Delete      # overwrite mode, then delete the "у": the row holds "П"
 keys alt+F4                  # the field asks its window to close
 
