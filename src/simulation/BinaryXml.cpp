@@ -1,6 +1,9 @@
 #include "BinaryXml.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
@@ -17,6 +20,12 @@ namespace {
 constexpr uint32_t EndTagKind = static_cast<uint32_t>(TsdNodeKind::EndTag);
 constexpr char ReservedByte = 10;
 constexpr std::string_view NoCoderName = "none";
+
+std::string PayloadTooLarge(size_t size, size_t limit)
+{
+    return "payload of " + std::to_string(size) + " bytes is above the limit of " + std::to_string(limit) +
+           " bytes (HOLVASTRIN_PAYLOAD_LIMIT_MB raises it)";
+}
 
 bool IsAscii(std::string_view text)
 {
@@ -343,8 +352,8 @@ private:
 // any fault is reported and thrown.
 class TBinaryReader {
 public:
-    TBinaryReader(const TNativeXml& listener, std::string_view data, size_t base)
-        : Listener(listener), Data(data), Base(base)
+    TBinaryReader(const TNativeXml& listener, std::string_view data, size_t base, size_t maxNodes = SIZE_MAX)
+        : Listener(listener), Data(data), Base(base), MaxNodes(maxNodes)
     {
     }
 
@@ -526,6 +535,8 @@ private:
             }
             if (kind > EndTagKind)
                 Fail("unknown element type " + std::to_string(kind));
+            if (NodesMade == MaxNodes)
+                Fail("more than " + std::to_string(MaxNodes) + " nodes at position " + Where());
             const auto nodeKind = static_cast<TsdNodeKind>(kind);
             TXmlNode* node = parent ? parent->AppendNode(nodeKind) : doc.AddNode(nodeKind);
             uint32_t childCount = 0;
@@ -565,11 +576,22 @@ private:
     std::string_view Data;
     size_t Base;
     size_t Pos = 0;
+    size_t MaxNodes;
     size_t NodesMade = 0;
     size_t Pending = 0;   // children still expected by all open containers
 };
 
 }  // namespace
+
+TsdBinaryXml::TsdBinaryXml(TNativeXml& document)
+    : MaxPayload(hv::PayloadLimit()), Source(document), Target(&document)
+{
+}
+
+TsdBinaryXml::TsdBinaryXml(const TNativeXml& document)
+    : MaxPayload(hv::PayloadLimit()), Source(document), Target(nullptr)
+{
+}
 
 void TsdBinaryXml::InstallCoders(uint8_t coderKind, const std::string& keyText)
 {
@@ -657,6 +679,8 @@ void TsdBinaryXml::ReadDocument(std::string_view data)
         if (!OnDecode)
             header.Fail("OnDecode event unassigned");
         const uint32_t plainSize = header.NodeCardinal();
+        if (plainSize > MaxPayload)
+            header.Fail(PayloadTooLarge(plainSize, MaxPayload));
         const std::string_view coded = data.substr(data.size() - header.Remaining());
         std::string name(coderName);
         try {
@@ -672,6 +696,8 @@ void TsdBinaryXml::ReadDocument(std::string_view data)
             header.Fail("plain size mismatch: " + std::to_string(plainSize) + " bytes expected, " +
                         std::to_string(decoded.size()) + " decoded");
         payload = decoded;
+    } else if (payload.size() > MaxPayload) {
+        header.Fail(PayloadTooLarge(payload.size(), MaxPayload));
     }
 
     // The document's old content waits aside and comes back whole when the read fails; reading
@@ -679,7 +705,7 @@ void TsdBinaryXml::ReadDocument(std::string_view data)
     TNativeXml saved;
     saved.Swap(*Target);
     try {
-        TBinaryReader reader(Source, payload, payloadPos);
+        TBinaryReader reader(Source, payload, payloadPos, MaxPayload / hv::PayloadBytesPerNode);
         reader.ReadPayload(*Target);
     } catch (...) {
         Target->Clear();
@@ -725,6 +751,21 @@ void RankByUse(std::vector<uint32_t>& ids, const std::vector<uint32_t>& useCount
         if (lo < hi0)
             pending.push_back({lo, hi0});
     }
+}
+
+size_t PayloadLimit()
+{
+    constexpr size_t megabyte = size_t{1} << 20;
+    size_t limit = 64 * megabyte;
+    if (const char* text = std::getenv("HOLVASTRIN_PAYLOAD_LIMIT_MB"); text && *text) {
+        size_t value = 0;
+        const char* end = text + std::strlen(text);
+        const auto [ptr, ec] = std::from_chars(text, end, value);
+        // The container's plain size is a 28-bit number: no payload can be larger than that.
+        if (ec == std::errc() && ptr == end && value > 0)
+            limit = std::min<size_t>(value, (size_t{MaxNodeCardinal} + 1) / megabyte) * megabyte;
+    }
+    return limit;
 }
 
 bool HasBinarySignature(std::string_view data) { return data.substr(0, BinarySignature.size()) == BinarySignature; }

@@ -22,15 +22,18 @@ using TsdCoderEvent = std::function<void(std::string_view source, std::string& d
 class TsdBinaryXml {
 public:
     // Reads into the document; it can also write it.
-    explicit TsdBinaryXml(TNativeXml& document) : Source(document), Target(&document) {}
+    explicit TsdBinaryXml(TNativeXml& document);
     // Writes the document only.
-    explicit TsdBinaryXml(const TNativeXml& document) : Source(document), Target(nullptr) {}
+    explicit TsdBinaryXml(const TNativeXml& document);
     virtual ~TsdBinaryXml() = default;
     TsdBinaryXml(const TsdBinaryXml&) = delete;
     TsdBinaryXml& operator=(const TsdBinaryXml&) = delete;
 
     TsdCoderEvent OnEncode;
     TsdCoderEvent OnDecode;
+    // Bytes of decoded payload the reader accepts; the node count is bounded by this over
+    // PayloadBytesPerNode.
+    size_t MaxPayload;
 
     // Installs the coder pair of a coder kind (0 none, 1 "zlib", 2 "aesz"); "aesz" keeps a copy
     // of the key text. Any other kind installs none and reports it.
@@ -55,15 +58,20 @@ namespace hv {
 
 constexpr std::string_view BinarySignature = "$BXM";
 constexpr uint32_t BinaryVersion = 2;
-// Containers with children open at one time; a deeper tree is neither written nor read, so that
-// no file can make the program recurse without bound.
-constexpr size_t MaxNodeDepth = 1000;
 // The largest value a four-byte varint holds: the node stream's numbers and the plain size.
 constexpr uint32_t MaxNodeCardinal = 0x0FFFFFFF;
 
 // Sorts symbol IDs by use count, highest first (useCount is indexed by ID), with the container's
 // quick sort; the order it leaves among equal counts decides which IDs the stored symbols get.
 void RankByUse(std::vector<uint32_t>& ids, const std::vector<uint32_t>& useCount);
+
+// The largest decoded payload a container may hold: 64 MB, or the number of megabytes in the
+// environment variable HOLVASTRIN_PAYLOAD_LIMIT_MB when it is set to a positive number. A claimed
+// size above it is refused before any memory is taken for it.
+size_t PayloadLimit();
+// The most nodes a payload of that limit may build: every node costs some tens of bytes in
+// memory while its record may be two bytes, so the count is bounded on its own.
+constexpr size_t PayloadBytesPerNode = 16;
 
 bool HasBinarySignature(std::string_view data);
 // The four bytes that name the coder of a container, or empty when the data is no container.

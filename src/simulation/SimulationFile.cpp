@@ -24,7 +24,9 @@ bool HasContainerExtension(const std::string& path)
 
 std::unique_ptr<TNativeXml> ReadScenarioFile(const std::string& path)
 {
-    const std::string bytes = ReadWholeFile(path);
+    // Nothing larger than the payload limit allows (plus what a coder may add) is read at all.
+    const size_t limit = PayloadLimit();
+    const std::string bytes = ReadWholeFile(path, limit + limit / 256 + 4096);
     try {
         if (!HasBinarySignature(bytes))
             return ParseXmlText(bytes);

@@ -9,8 +9,9 @@
 namespace hv {
 
 // Reads a scenario file into a new document: the "$BXM" container when the file begins with its
-// signature (decoded as "aesz" with the program's key text), text XML otherwise. Throws
-// ELoadError with what went wrong and where.
+// signature (decoded as "aesz" with the program's key text), text XML otherwise. A file of either
+// form larger than the container's payload limit is refused unread. Throws ELoadError with what
+// went wrong and where.
 std::unique_ptr<TNativeXml> ReadScenarioFile(const std::string& path);
 
 // Writes the "$BXM" container (coder "aesz", the program's key text) for a name ending in ".hvx"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -217,6 +218,10 @@ private:
 };
 
 namespace hv {
+
+// Elements open at one time; a deeper tree is neither read nor written, in either form, so that
+// no file can make the program recurse or allocate without bound.
+constexpr size_t MaxNodeDepth = 1000;
 
 std::string EscapeXmlValue(std::string_view text);
 std::string UnescapeXmlValue(std::string_view text);

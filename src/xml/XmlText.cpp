@@ -1,12 +1,14 @@
 #include "XmlText.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -15,23 +17,50 @@
 namespace hv {
 namespace {
 
-void ImportChildren(const pugi::xml_node& from, TXmlNode& to)
+void ImportAttributes(const pugi::xml_node& from, TXmlNode& to)
 {
     for (const pugi::xml_attribute& a : from.attributes())
         to.WriteAttributeString(a.name(), a.value());
-    for (const pugi::xml_node& child : from.children()) {
+}
+
+// Children of an element, theirs after them, with a stack of its own: the depth of the text
+// cannot drive the call depth.
+void ImportChildren(const pugi::xml_node& from, TXmlNode& to)
+{
+    struct TFrame {
+        pugi::xml_node Next;   // the next child to import
+        TXmlNode* To;
+    };
+    ImportAttributes(from, to);
+    std::vector<TFrame> open{{from.first_child(), &to}};
+    while (!open.empty()) {
+        TFrame& frame = open.back();
+        if (!frame.Next) {
+            open.pop_back();
+            continue;
+        }
+        const pugi::xml_node child = frame.Next;
+        frame.Next = child.next_sibling();
+        TXmlNode& parent = *frame.To;
         switch (child.type()) {
-        case pugi::node_element:
-            ImportChildren(child, *to.NodeNew(child.name()));
+        case pugi::node_element: {
+            // The root counts as the first level.
+            if (open.size() == MaxNodeDepth)
+                throw ELoadError("elements nested deeper than " + std::to_string(MaxNodeDepth) + " at position " +
+                                 std::to_string(child.offset_debug()));
+            TXmlNode* element = parent.NodeNew(child.name());
+            ImportAttributes(child, *element);
+            open.push_back({child.first_child(), element});
             break;
+        }
         case pugi::node_pcdata:
-            to.AddNode(TsdNodeKind::CharData)->SetValue(child.value());
+            parent.AddNode(TsdNodeKind::CharData)->SetValue(child.value());
             break;
         case pugi::node_cdata:
-            to.AddNode(TsdNodeKind::CData)->SetValue(child.value());
+            parent.AddNode(TsdNodeKind::CData)->SetValue(child.value());
             break;
         case pugi::node_comment:
-            to.AddNode(TsdNodeKind::Comment)->SetValue(child.value());
+            parent.AddNode(TsdNodeKind::Comment)->SetValue(child.value());
             break;
         default:
             break;
@@ -129,7 +158,7 @@ void SaveXmlFile(const TNativeXml& document, const std::string& path)
     WriteFileAtomically(path, ToXmlText(document));
 }
 
-std::string ReadWholeFile(const std::string& path)
+std::string ReadWholeFile(const std::string& path, size_t maxBytes)
 {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
@@ -137,11 +166,26 @@ std::string ReadWholeFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw ELoadError("Не удаётся открыть файл «" + path + "»: " + std::strerror(errno));
-    std::ostringstream buf;
-    buf << in.rdbuf();
+    const auto tooLarge = [&] {
+        return ELoadError("Файл «" + path + "» больше " + std::to_string(maxBytes) + " байт");
+    };
+    // A regular file's size is known before a byte is read; anything else is read up to the bound.
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > maxBytes)
+        throw tooLarge();
+    std::string out;
+    if (!ec)
+        out.reserve(static_cast<size_t>(size));
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const auto got = static_cast<size_t>(in.gcount());
+        if (got > maxBytes - out.size())
+            throw tooLarge();
+        out.append(buffer, got);
+    }
     if (in.bad())
         throw ELoadError("Ошибка чтения файла «" + path + "»");
-    return buf.str();
+    return out;
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes)

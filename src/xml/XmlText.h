@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +22,8 @@ std::string ToXmlText(const TNativeXml& document);
 void SaveXmlFile(const TNativeXml& document, const std::string& path);
 
 // Whole-file helpers shared by the tools.
-std::string ReadWholeFile(const std::string& path);              // throws ELoadError
+// A file larger than maxBytes is refused before it is read.
+std::string ReadWholeFile(const std::string& path, size_t maxBytes = SIZE_MAX);   // throws ELoadError
 void WriteFileAtomically(const std::string& path, std::string_view bytes);   // throws ESaveError
 
 }  // namespace hv

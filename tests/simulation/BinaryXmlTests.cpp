@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 #include "core/Cp1251.h"
 #include "core/Errors.h"
 #include "simulation/BinaryXml.h"
@@ -662,5 +664,120 @@ TEST_F(ScenarioFileTest, FailedSaveLeavesTheOldFileAndFailedLoadNamesTheFile)
         FAIL() << "read";
     } catch (const ELoadError& e) {
         EXPECT_NE(std::string(e.what()).find("cut.hvx"), std::string::npos) << e.what();
+    }
+}
+
+// --- bounds on what a file may make the reader take ---
+
+TEST(BinaryXmlBounds, PayloadAboveTheLimitIsRefusedBeforeItIsDecoded)
+{
+    constexpr size_t limit = 1 << 20;
+    // Zeros compress a thousand to one: a small file claiming a large tree.
+    std::string zeros(limit + 1, '\0');
+    std::string coded;
+    std::string name;
+    hv::ZlibCoderEncode(zeros, coded, name, 0);
+    std::string zlibFile = NoneHeader;
+    zlibFile.replace(5, 4, "zlib");
+    std::string plainSize;
+    for (uint32_t v = limit + 1; ; v >>= 7) {
+        plainSize += static_cast<char>(v >= 0x80 ? (v & 0x7F) | 0x80 : v);
+        if (v < 0x80)
+            break;
+    }
+    struct TCase {
+        const char* What;
+        std::string Bytes;
+        uint8_t CoderKind;
+    };
+    const TCase cases[] = {
+        {"coded", zlibFile + plainSize + coded, 1},
+        {"plain", NoneHeader + zeros, 0},
+    };
+    for (const TCase& c : cases) {
+        auto doc = MakeRichDocument();
+        const std::string before = Describe(*doc);
+        TsdBinaryXml binary(*doc);
+        binary.InstallCoders(c.CoderKind, TestKey);
+        binary.MaxPayload = limit;
+        try {
+            binary.ReadDocument(c.Bytes);
+            ADD_FAILURE() << c.What << ": read";
+        } catch (const ELoadError& e) {
+            EXPECT_NE(std::string(e.what()).find("above the limit of 1048576 bytes"), std::string::npos)
+                << c.What << ": " << e.what();
+        }
+        EXPECT_EQ(Describe(*doc), before) << c.What;
+    }
+}
+
+TEST(BinaryXmlBounds, NodeCountIsBoundedByThePayloadLimit)
+{
+    constexpr size_t limit = 100 * hv::PayloadBytesPerNode;
+    for (const size_t count : {size_t{100}, size_t{101}}) {
+        TNativeXml doc;
+        for (size_t i = 0; i < count; ++i)
+            doc.AddNode(TsdNodeKind::Comment);
+        const std::string bytes = hv::WriteBinaryData(doc, 0, {});
+        auto back = TNativeXml::CreateForLoading();
+        TsdBinaryXml binary(*back);
+        binary.MaxPayload = limit;
+        if (count == 100) {
+            binary.ReadDocument(bytes);
+            EXPECT_EQ(back->NodeCount(), 100u);
+            continue;
+        }
+        try {
+            binary.ReadDocument(bytes);
+            ADD_FAILURE() << "read";
+        } catch (const ELoadError& e) {
+            EXPECT_NE(std::string(e.what()).find("more than 100 nodes"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(back->Root()->Name(), "");
+    }
+}
+
+class PayloadLimitTest : public ::testing::Test {
+protected:
+    void TearDown() override { ::unsetenv("HOLVASTRIN_PAYLOAD_LIMIT_MB"); }
+};
+
+TEST_F(PayloadLimitTest, SettingRaisesTheLimitWithinWhatTheContainerCanHold)
+{
+    struct TCase {
+        const char* Setting;   // nullptr: unset
+        size_t Megabytes;
+    };
+    const TCase cases[] = {
+        {nullptr, 64}, {"", 64}, {"128", 128}, {"1", 1}, {"0", 64}, {"-5", 64}, {"12x", 64}, {"100000", 256},
+    };
+    for (const TCase& c : cases) {
+        if (c.Setting)
+            ::setenv("HOLVASTRIN_PAYLOAD_LIMIT_MB", c.Setting, 1);
+        else
+            ::unsetenv("HOLVASTRIN_PAYLOAD_LIMIT_MB");
+        EXPECT_EQ(hv::PayloadLimit(), c.Megabytes << 20) << (c.Setting ? c.Setting : "unset");
+        EXPECT_EQ(TsdBinaryXml(TNativeXml()).MaxPayload, c.Megabytes << 20);
+    }
+}
+
+TEST_F(ScenarioFileTest, FilesTooLargeForThePayloadLimitAreRefusedUnread)
+{
+    struct TSettingGuard {
+        TSettingGuard() { ::setenv("HOLVASTRIN_PAYLOAD_LIMIT_MB", "1", 1); }
+        ~TSettingGuard() { ::unsetenv("HOLVASTRIN_PAYLOAD_LIMIT_MB"); }
+    } guard;
+    for (const char* name : {"big.hvx", "big.xml"}) {
+        {
+            std::ofstream out(Path(name), std::ios::binary);
+            out << (std::string(name).ends_with(".hvx") ? NoneHeader : "<Game>") << std::string(2 << 20, ' ');
+        }
+        try {
+            hv::ReadScenarioFile(Path(name));
+            ADD_FAILURE() << name << ": read";
+        } catch (const ELoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("больше"), std::string::npos) << e.what();
+        }
     }
 }

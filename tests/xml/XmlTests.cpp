@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 #include "core/Errors.h"
 #include "xml/NativeXml.h"
 #include "xml/XmlText.h"
@@ -125,4 +129,55 @@ TEST(XmlText, ADirectoryIsNotReadAsAFile)
     } catch (const ELoadError& e) {
         EXPECT_NE(std::string(e.what()).find("/tmp"), std::string::npos);
     }
+}
+
+TEST(XmlText, NestingIsBoundedAsInTheContainer)
+{
+    struct TCase {
+        size_t Depth;   // elements, the root included
+        bool Read;
+    };
+    // Far beyond the limit the import used to recurse once a level and overflow the stack.
+    const TCase cases[] = {{1, true}, {::hv::MaxNodeDepth, true}, {::hv::MaxNodeDepth + 1, false}, {60000, false}};
+    for (const TCase& c : cases) {
+        std::string text;
+        for (size_t i = 0; i < c.Depth; ++i)
+            text += i + 1 == c.Depth ? "<a x=\"1\">" : "<a>";
+        for (size_t i = 0; i < c.Depth; ++i)
+            text += "</a>";
+        if (c.Read) {
+            const auto doc = ::hv::ParseXmlText(text);
+            const TXmlNode* n = doc->Root();
+            for (size_t i = 1; i < c.Depth; ++i)
+                n = n->FindNode("a");
+            ASSERT_NE(n, nullptr) << c.Depth;
+            EXPECT_EQ(n->ReadAttributeInteger("x"), 1) << c.Depth;
+            continue;
+        }
+        try {
+            ::hv::ParseXmlText(text);
+            ADD_FAILURE() << c.Depth << ": read";
+        } catch (const ELoadError& e) {
+            EXPECT_NE(std::string(e.what()).find("nested deeper than 1000"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(XmlText, FilesAboveTheBoundAreRefusedUnread)
+{
+    const std::string path = ::testing::TempDir() + "holvastrin-bound.xml";
+    {
+        std::ofstream(path, std::ios::binary) << std::string(1000, 'x');
+    }
+    EXPECT_EQ(::hv::ReadWholeFile(path, 1000).size(), 1000u);
+    try {
+        ::hv::ReadWholeFile(path, 999);
+        ADD_FAILURE() << "read";
+    } catch (const ELoadError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("999"), std::string::npos) << e.what();
+    }
+    std::remove(path.c_str());
+    // A device has no size to ask for: it is read up to the bound and refused there.
+    EXPECT_THROW(::hv::ReadWholeFile("/dev/zero", 1 << 16), ELoadError);
 }
