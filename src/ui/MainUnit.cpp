@@ -1,0 +1,647 @@
+#include "ui/MainUnit.h"
+
+#include <algorithm>
+#include <clocale>
+#include <utility>
+
+#include <QApplication>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "board/BoardErrors.h"
+#include "board/BoardResources.h"
+#include "board/CellGameBoard.h"
+#include "board/VisInform.h"
+#include "core/Errors.h"
+#include "model/Clock.h"
+#include "simulation/GameUnit.h"
+#include "simulation/ScreenshotName.h"
+#include "simulation/SimulationFile.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PasswordUnit.h"
+#include "ui/PultView.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr int DesignClientWidth = 832;
+constexpr int DesignClientHeight = 201;
+constexpr int ToolPanelHeight = 41;
+constexpr int ScrollIncrement = 80;
+constexpr int LeastWidth = 1024;
+constexpr int ClockColumns = 18;
+constexpr int ClockRightMargin = DesignClientWidth - 464 - 360;
+constexpr int ScreenshotSound = 6;
+constexpr TColor ClockInactiveColor = 0x3F3F3F;
+constexpr TColor ClockRunningColor = 0x7FFF9F;
+constexpr TColor ClockPausedColor = 0x3F9FEF;
+
+// The tool panel keeps the clock display at its right edge.
+class TToolPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+    QWidget* Clock = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        if (Clock)
+            Clock->move(width() - ClockRightMargin - Clock->width(), (height() - Clock->height()) / 2);
+    }
+};
+
+// Esc or a right press anywhere closes the active window when it is not the main window. The
+// event goes on to its receiver; the close is posted once however many widgets see the event.
+class TAppMessageFilter : public QObject {
+public:
+    explicit TAppMessageFilter(QWidget* mainWindow) : QObject(mainWindow), Main(mainWindow) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        bool closes = false;
+        if (e->type() == QEvent::MouseButtonPress)
+            closes = static_cast<QMouseEvent*>(e)->button() == Qt::RightButton;
+        else if (e->type() == QEvent::KeyPress)
+            closes = static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+        if (closes && watched->isWidgetType()) {
+            QWidget* active = QApplication::activeModalWidget();
+            if (!active)
+                active = QApplication::activeWindow();
+            if (active && active != Main && !Pending) {
+                Pending = active;
+                QTimer::singleShot(0, this, [this] {
+                    if (Pending)
+                        Pending->close();
+                    Pending = nullptr;
+                });
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QWidget* Main;
+    QPointer<QWidget> Pending;
+};
+
+// A tool button picture: our pixel art, white transparent, never smoothed.
+QIcon ToolIcon(const char* name)
+{
+    const QImage image(hv::ResourcePath(QString::fromLatin1(name)));
+    if (image.isNull())
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor)));
+    return QIcon(pixmap);
+}
+
+QAction* AddItem(QMenu* menu, const char* caption, QKeySequence key = {})
+{
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    if (!key.isEmpty())
+        action->setShortcut(key);
+    return action;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(std::unique_ptr<ISoundOutput> soundOutput, QWidget* parent) : QMainWindow(parent)
+{
+    MainForm = this;
+    FormCreate(std::move(soundOutput));
+}
+
+TMainForm::~TMainForm()
+{
+    CloseSimulation();
+    FPultView.reset();
+    FSoundManager.reset();
+    hv::UninstallLcdFont();
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::FormCreate(std::unique_ptr<ISoundOutput> soundOutput)
+{
+    // The simulation file stores reals and dates as decimal text with "."; Qt takes the user's
+    // locale for the C library at start-up.
+    std::setlocale(LC_NUMERIC, "C");
+    FStartDir = QDir::currentPath();
+    hv::InstallLcdFont();
+    if (!QFontDatabase::hasFamily(QStringLiteral("Arial Black")))
+        QFont::insertSubstitution(QStringLiteral("Arial Black"), QStringLiteral("DejaVu Sans"));
+    FSoundManager = std::make_unique<TSoundManager>(
+        std::move(soundOutput), [this](const QString& text) { hv::ui::ShowWarning(this, text); });
+
+    setWindowTitle(hv::ui::ProductName);
+    setFocusPolicy(Qt::StrongFocus);
+    CreateMenus();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CreateToolPanel();
+    CreatePultBox();
+    layout->addWidget(FToolPanel);
+    layout->addWidget(FPultBox);
+    layout->addStretch(1);
+    setCentralWidget(central);
+    ConnectWindowMenus();
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { UpdateTimeState(); });
+    qApp->installEventFilter(new TAppMessageFilter(this));
+
+    // A fixed window until a simulation opens, centred on the screen.
+    setFixedSize(DesignClientWidth, menuBar()->sizeHint().height() + DesignClientHeight);
+    if (const QScreen* s = screen())
+        move(s->geometry().center() - rect().center());
+    UpdateTimeState();
+}
+
+void TMainForm::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    FileMenu = bar->addMenu(QStringLiteral("Файл"));
+    OpenSimulationMenu = AddItem(FileMenu, "Открыть симуляцию...", QKeySequence(Qt::CTRL | Qt::Key_O));
+    SaveSimulationMenu = AddItem(FileMenu, "Сохранить симуляцию", QKeySequence(Qt::CTRL | Qt::Key_S));
+    FileMenu->addSeparator();
+    ExitMenu = AddItem(FileMenu, "Выход");
+
+    CommunicationsMenu = bar->addMenu(QStringLiteral("Связь"));
+    TelephoneMenu = AddItem(CommunicationsMenu, "Селектор", QKeySequence(Qt::Key_F2));
+
+    InfoMenu = bar->addMenu(QStringLiteral("НСИ"));
+    EntryOnDutyMenu = AddItem(InfoMenu, "Приём дежурства...");
+    InfoMenu->addSeparator();
+    AutomaticMenu = InfoMenu->addMenu(QStringLiteral("СЦБ"));
+    AutomaticObjectsMenu = AddItem(AutomaticMenu, "Объекты СЦБ...");
+    RouteTableMenu = AddItem(AutomaticMenu, "Таблица маршрутов...");
+    SealListMenu = AddItem(AutomaticMenu, "Ведомость пломб...");
+    InfoMenu->addSeparator();
+    NotebookMenu = AddItem(InfoMenu, "Блокнот", QKeySequence(Qt::CTRL | Qt::Key_N));
+
+    ToolsMenu = bar->addMenu(QStringLiteral("Инструменты"));
+    ScreenshotMenu = AddItem(ToolsMenu, "Скриншот", QKeySequence(Qt::CTRL | Qt::Key_X));
+    TimeCalculatorMenu = AddItem(ToolsMenu, "Калькулятор времени...", QKeySequence(Qt::CTRL | Qt::Key_T));
+    BrakingBlockCalculatorMenu =
+        AddItem(ToolsMenu, "Калькулятор закрепления...", QKeySequence(Qt::CTRL | Qt::Key_B));
+    Number8CheckMenu = AddItem(ToolsMenu, "Проверка 8-значного номера...", QKeySequence(Qt::CTRL | Qt::Key_C));
+    ToolsMenu->addSeparator();
+    OptionsMenu = AddItem(ToolsMenu, "Настройки...");
+    AdminModeMenu = AddItem(ToolsMenu, "Режим администратора...");
+
+    AdminMenu = bar->addMenu(QStringLiteral("Админка"));
+    AdminSettingsMenu = AddItem(AdminMenu, "Настройки вводной...");
+    TestMenu = AddItem(AdminMenu, "Тест вводной...");
+    StaffOfficeMenu = AddItem(AdminMenu, "Отдел кадров...");
+    PultSpritesExportMinu = AddItem(AdminMenu, "Экспорт спрайтов пульта...");
+    AdminMenu->addSeparator();
+    BreakClockMenu = AddItem(AdminMenu, "Сломать вторичные часы");
+
+    HelpMenu = bar->addMenu(QStringLiteral("Справка"));
+    AboutMenu = AddItem(HelpMenu, "О программе...");
+
+    connect(OpenSimulationMenu, &QAction::triggered, this, &TMainForm::OpenSimulationMenuClick);
+    connect(SaveSimulationMenu, &QAction::triggered, this, &TMainForm::SaveSimulationMenuClick);
+    connect(ExitMenu, &QAction::triggered, this, &QWidget::close);
+    connect(ScreenshotMenu, &QAction::triggered, this, &TMainForm::ScreenshotMenuClick);
+    connect(AdminModeMenu, &QAction::triggered, this, &TMainForm::AdminModeMenuClick);
+    connect(PultSpritesExportMinu, &QAction::triggered, this, &TMainForm::PultSpritesExportMinuClick);
+    connect(BreakClockMenu, &QAction::triggered, this, &TMainForm::BreakClockMenuClick);
+
+    SetOpenMenusEnabled(false);
+    AdminMenu->menuAction()->setVisible(false);
+}
+
+void TMainForm::CreateToolPanel()
+{
+    auto* panel = new TToolPanel(this);
+    FToolPanel = panel;
+    panel->setFixedHeight(ToolPanelHeight);
+    panel->setMinimumWidth(DesignClientWidth);
+    struct TButtonPlan {
+        QToolButton** Button;
+        int X;
+        const char* Hint;
+        const char* Icon;
+        QAction* Action;   // nullptr: the clock's start / pause
+    };
+    const TButtonPlan plans[] = {
+        {&StartSpeedButton, 0, "Старт", "ICON_START", nullptr},
+        {&PauseSpeedButton, 24, "Пауза", "ICON_PAUSE", nullptr},
+        {&TelephoneSpeedButton, 56, "Селектор", "ICON_TELEPHONE", TelephoneMenu},
+        {&NotebookSpeedButton, 88, "Блокнот", "ICON_NOTEBOOK", NotebookMenu},
+        {&TimeCalculatorSpeedButton, 112, "Калькулятор времени", "ICON_TIMECALCULATOR", TimeCalculatorMenu},
+        {&BrackingBlockCalculatorSpeedButton, 136, "Калькулятор закрепления", "ICON_BRAKINGCALCULATOR",
+         BrakingBlockCalculatorMenu},
+        {&Number8CheckSpeedButton, 160, "Проверка 8-значного номера", "ICON_NUMBER8CHECK", Number8CheckMenu},
+        {&ScreenshotSpeedButton, 184, "Скриншот", "ICON_SCREENSHOT", ScreenshotMenu},
+    };
+    for (const TButtonPlan& plan : plans) {
+        auto* button = new QToolButton(panel);
+        button->setGeometry(plan.X, 8, 23, 22);
+        button->setToolTip(QString::fromUtf8(plan.Hint));
+        button->setIcon(ToolIcon(plan.Icon));
+        button->setIconSize(QSize(16, 16));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        if (QAction* action = plan.Action) {
+            connect(button, &QToolButton::clicked, action, &QAction::trigger);
+            auto follow = [button, action] { button->setEnabled(action->isEnabled()); };
+            connect(action, &QAction::changed, button, follow);
+            follow();
+        } else {
+            button->setCheckable(true);
+            connect(button, &QToolButton::clicked, this, &TMainForm::TimeClick);
+        }
+        *plan.Button = button;
+    }
+
+    FTimeVisInform = new TVisInform(panel);
+    FTimeVisInform->SetColCnt(ClockColumns);
+    FTimeVisInform->SetRowCnt(1);
+    FTimeVisInform->OnCellMouseDown = [this](TCellGameBoard*, TMouseButton, TShiftState, int32_t, int32_t, int32_t,
+                                             int32_t) { TimeClick(); };
+    panel->Clock = FTimeVisInform;
+    FToolPanel->hide();
+}
+
+void TMainForm::CreatePultBox()
+{
+    FPultBox = new QScrollArea(this);
+    FPultBox->setFrameShape(QFrame::NoFrame);
+    FPultBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FPultBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FPultBox->horizontalScrollBar()->setSingleStep(ScrollIncrement);
+    FPultBox->horizontalScrollBar()->setTracking(true);
+    FPultBox->setFocusPolicy(Qt::NoFocus);
+    FPultBox->setWidgetResizable(false);
+    FPultBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FPultBoard = new TCellGameBoard;
+    FPultBoard->setFocusPolicy(Qt::NoFocus);
+    FPultBox->setWidget(FPultBoard);
+    FPultBox->viewport()->installEventFilter(this);
+
+    TPultView::TViewHost host;
+    host.IsRunning = [this] { return FPultBoard->Animated(); };
+    host.ShowHint = [this](const QString& text) { QToolTip::showText(QCursor::pos(), text, FPultBoard); };
+    host.CancelHint = [] { QToolTip::hideText(); };
+    host.SetHandCursor = [this](bool hand) {
+        if (hand)
+            FPultBoard->setCursor(Qt::PointingHandCursor);
+        else
+            FPultBoard->unsetCursor();
+    };
+    FPultView = std::make_unique<TPultView>(*FPultBoard, std::move(host));
+    FPultBoard->OnBoardTimer = [this](TCellGameBoard*, bool) { PultBoardBoardTimer(); };
+    FPultBox->setFixedHeight(160);
+    FPultBox->hide();
+}
+
+void TMainForm::ConnectWindowMenus()
+{
+    // The windows of the selector, the reference, option and tool units connect their items here.
+}
+
+void TMainForm::CreateNotebook()
+{
+    // The notebook window of the opened simulation is made here by its unit.
+}
+
+void TMainForm::CreateTelephone()
+{
+    // The selector of the opened simulation is made here by its unit.
+}
+
+void TMainForm::SetOpenMenusEnabled(bool enabled)
+{
+    for (QAction* action : {OptionsMenu, SaveSimulationMenu, AdminModeMenu})
+        action->setEnabled(enabled);
+    // The items too: a disabled menu must not answer its items' keys.
+    for (QMenu* menu : {InfoMenu, CommunicationsMenu, AutomaticMenu}) {
+        menu->menuAction()->setEnabled(enabled);
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && !action->menu())
+                action->setEnabled(enabled);
+    }
+}
+
+TGame* TMainForm::Game() const { return FGame.get(); }
+
+bool TMainForm::AdminMode() const { return AdminMenu->menuAction()->isVisible(); }
+
+bool TMainForm::ApplicationActive() const { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
+
+void TMainForm::RefreshPultCells() { FPultView->RefreshPultCells(); }
+
+void TMainForm::ApplyPultColors() { FPultView->ApplyPultColors(); }
+
+bool TMainForm::IsOwnedForm(const QWidget* widget)
+{
+    return widget->isWindow() && !qobject_cast<const QMenu*>(widget);
+}
+
+// --- the lifecycle ----------------------------------------------------------------------------
+
+void TMainForm::OpenSimulationMenuClick()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Открыть файл симуляции"),
+        FFileName.empty() ? FStartDir : QString::fromStdString(FFileName),
+        QStringLiteral("Файлы симуляций (*.hvx)"));
+    if (path.isEmpty())
+        return;
+    FFileName = path.toStdString();
+    CloseSimulation();
+    LoadSimulation();
+}
+
+void TMainForm::LoadSimulation()
+{
+    CloseSimulation();
+    try {
+        auto document = hv::ReadScenarioFile(FFileName);
+        FGame = TGame::FromDocument(*document);
+    } catch (const std::exception& e) {
+        hv::ui::ShowError(this, QString::fromStdString(e.what()));
+        return;
+    }
+    FGame->SetSoundManager(FSoundManager.get());
+    StartSimulation(*FGame);
+}
+
+void TMainForm::SaveSimulationMenuClick()
+{
+    if (!FGame)
+        return;
+    try {
+        hv::WriteScenarioFile(*FGame->ToDocument(), FFileName);
+    } catch (const std::exception& e) {
+        hv::ui::ShowError(this, QString::fromStdString(e.what()));
+    }
+}
+
+void TMainForm::StartSimulation(TGame& game)
+{
+    TPultView::TPultInput input;
+    input.Press = [&game](int col, int row, int x) { game.Pult().CellMouseDown(col, row, x); };
+    input.RightPress = [&game](int col, int row) { game.Pult().CellRightClick(col, row); };
+    input.Release = [&game](int col, int row) { game.Pult().CellMouseUp(col, row); };
+    FPultView->SetGame(&game, std::move(input));
+
+    FPultBoard->SetBorderWidth(game.ShowPultGrid ? 1 : 0);
+    FPultBoard->SetColCnt(game.Pult().GetWidth());
+    FPultBoard->SetRowCnt(game.Pult().GetHeight());
+    ShowTime();
+    FTimeVisInform->show();
+    FToolPanel->show();
+
+    // Only the width may change: from the least width up to the whole panel; the window sits at
+    // the left edge, centred from top to bottom.
+    const QSize board = FPultBoard->size();
+    const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, LeastWidth, 768);
+    int greatest = board.width() + 2;
+    greatest = std::max(greatest, LeastWidth);
+    const int width = std::clamp(std::min(screenRect.width(), board.width()), LeastWidth, greatest);
+    const bool scrolls = board.width() > width;
+    const int boxHeight = board.height() + (scrolls ? FPultBox->horizontalScrollBar()->sizeHint().height() : 0);
+    FPultBox->setFixedHeight(boxHeight);
+    const int height = menuBar()->sizeHint().height() + ToolPanelHeight + boxHeight;
+    setMinimumSize(LeastWidth, height);
+    setMaximumSize(greatest, height);
+    resize(width, height);
+    move(screenRect.left(), screenRect.top() + (screenRect.height() - frameGeometry().height()) / 2);
+    FPultBox->show();
+
+    FPultView->ApplyPultColors();
+    FPultView->CreateAmmeterSprites();
+    FPultView->CreateCounterSprites();
+    FPultView->CreateStaffSprites();
+    FPultView->CreateClockSprite();
+    FPultView->CreateBannerSprites();
+    FPultView->RefreshPultCells();
+    FPultBoard->Redraw();
+
+    SetOpenMenusEnabled(true);
+    CreateNotebook();
+    setWindowTitle(QStringLiteral("%1 v. %2 - %3")
+                       .arg(QString::fromStdString(game.Name), QString::fromStdString(game.Version),
+                            hv::ui::ProductName));
+    CreateTelephone();
+    UpdateTimeState();
+}
+
+void TMainForm::CloseSimulation()
+{
+    if (!FGame)
+        return;
+    FPultBoard->SetAnimated(false);
+    FGame->SetRunning(false);
+    UpdateTimeState();
+    FSoundManager->StopAll();
+    FreeSimulationWindows();
+    FGame.reset();
+    SimulationClosed();
+}
+
+void TMainForm::FreeSimulationWindows()
+{
+    FPultView->EndBannerDrag();
+    FPultView->FreeSprites();
+    // Every window the main window owns goes with the simulation, the last made first; the
+    // three tool windows belong to the application and stay.
+    const QObjectList owned = children();
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+        if (auto* widget = qobject_cast<QWidget*>(*it); widget && IsOwnedForm(widget))
+            delete widget;
+    FPultView->SetGame(nullptr, {});
+}
+
+void TMainForm::SimulationClosed()
+{
+    SetOpenMenusEnabled(false);
+    AdminMenu->menuAction()->setVisible(false);
+    FToolPanel->hide();
+    setWindowTitle(hv::ui::ProductName);
+    UpdateTimeState();
+}
+
+void TMainForm::TimeClick()
+{
+    if (FGame && !FGame->IsOver()) {
+        const bool running = !FPultBoard->Animated();
+        FPultBoard->SetAnimated(running);
+        FGame->SetRunning(running);
+    }
+    UpdateTimeState();
+}
+
+void TMainForm::PultBoardBoardTimer()
+{
+    if (!FGame || (FGame->ActiveOnly && !ApplicationActive()))
+        return;
+    FGame->Tick();
+    ShowTime();
+    FPultView->RefreshPultCells();
+}
+
+void TMainForm::ShowTime()
+{
+    if (FGame)
+        FTimeVisInform->SetText(hv::FormatHHMMSS(FGame->CurrentDateTime));
+}
+
+void TMainForm::UpdateTimeState()
+{
+    const bool running = FPultBoard && FPultBoard->Animated();
+    FTimeVisInform->SetFontColor(!ApplicationActive() ? ClockInactiveColor
+                                 : running            ? ClockRunningColor
+                                                      : ClockPausedColor);
+    StartSpeedButton->setChecked(running);
+    PauseSpeedButton->setChecked(!running);
+}
+
+void TMainForm::closeEvent(QCloseEvent* e)
+{
+    if (!hv::ui::ShowBox(this, hv::ui::TBoxKind::Question,
+                         QStringLiteral("Вы действительно хотите закрыть программу?"), QStringLiteral("Выход"))) {
+        e->ignore();
+        return;
+    }
+    if (FGame && FGame->AutoSaveOnExit)
+        SaveSimulationMenuClick();
+    e->accept();
+}
+
+// --- scrolling --------------------------------------------------------------------------------
+
+int TMainForm::ScrollPosition() const { return FPultBox->horizontalScrollBar()->value(); }
+
+void TMainForm::ScrollTo(int position) { FPultBox->horizontalScrollBar()->setValue(position); }
+
+void TMainForm::ScrollBy(int delta) { ScrollTo(ScrollPosition() + delta); }
+
+void TMainForm::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Right: ScrollBy(ScrollIncrement); break;
+    case Qt::Key_Left: ScrollBy(-ScrollIncrement); break;
+    case Qt::Key_Home: ScrollTo(0); break;
+    case Qt::Key_End: ScrollTo(FPultBox->width()); break;
+    default: QMainWindow::keyPressEvent(e); return;
+    }
+    e->accept();
+}
+
+void TMainForm::wheelEvent(QWheelEvent* e)
+{
+    const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+    if (delta != 0)
+        ScrollBy(delta < 0 ? ScrollIncrement : -ScrollIncrement);
+    e->accept();
+}
+
+void TMainForm::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && FPultView)
+        FPultView->EndBannerDrag();
+}
+
+// --- commands ---------------------------------------------------------------------------------
+
+QString TMainForm::ScreenshotFileName() const
+{
+    if (!FGame)
+        return {};
+    return QString::fromStdString(hv::ScreenshotFileName(FGame->Name, FGame->CurrentDateTime, FGame->PNGScreenshot));
+}
+
+void TMainForm::ScreenshotMenuClick()
+{
+    if (!FGame) {
+        hv::ui::Beep();
+        return;
+    }
+    QScreen* s = screen();
+    const QRect frame = frameGeometry();
+    const QPixmap shot = s ? s->grabWindow(0, frame.x() - s->geometry().x(), frame.y() - s->geometry().y(),
+                                           frame.width(), frame.height())
+                           : QPixmap();
+    if (shot.isNull()) {
+        hv::ui::Beep();
+        return;
+    }
+    const QString name = ScreenshotFileName();
+    if (!shot.save(name, FGame->PNGScreenshot ? "PNG" : "BMP")) {
+        hv::ui::ShowError(this, QStringLiteral("Не удалось записать файл \"%1\".").arg(name));
+        return;
+    }
+    FSoundManager->Play(ScreenshotSound);
+}
+
+void TMainForm::PultSpritesExportMinuClick()
+{
+    QFileDialog dialog(this, QStringLiteral("Экспорт спрайтов"), FStartDir, QStringLiteral("Файлы bmp (*.bmp)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!FPultView->SpriteSheet().save(path, "BMP"))
+        hv::ui::ShowError(this, QStringLiteral("Не удалось записать файл \"%1\".").arg(path));
+}
+
+void TMainForm::AdminModeMenuClick()
+{
+    if (!FGame)
+        return;
+    TPasswordForm form(this);
+    if (form.exec() != QDialog::Accepted || !FGame)
+        return;
+    int32_t number = -1;
+    try {
+        number = form.PasswordVisInform->GetNumber();
+    } catch (const EBoardError&) {
+        number = -1;   // an empty field is no number
+    }
+    if (number >= 0 && number == FGame->GetAdminNumber())
+        AdminMenu->menuAction()->setVisible(true);
+    else
+        hv::ui::Beep();
+}
+
+void TMainForm::BreakClockMenuClick()
+{
+    if (FGame)
+        FGame->Pult().GetClock().IncludeFlags(ckBroken);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Wheel && watched == FPultBox->viewport()) {
+        wheelEvent(static_cast<QWheelEvent*>(e));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}

@@ -1,0 +1,59 @@
+// The program: the main window, opening the file named by the first argument, then the loop.
+
+#include <exception>
+
+#include <QApplication>
+#include <QProxyStyle>
+
+#include "ui/MainUnit.h"
+#include "ui/MessageBoxes.h"
+
+namespace {
+
+// Misuse of the board and the model's errors must not cross Qt's event loop: each is shown here
+// and the program goes on.
+class THolvastrinApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* e) override
+    {
+        try {
+            return QApplication::notify(receiver, e);
+        } catch (const std::exception& error) {
+            hv::ui::ShowError(activeWindow(), QString::fromStdString(error.what()));
+        }
+        return false;
+    }
+};
+
+// Hints appear at once.
+class THintStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Pixel art is drawn only at whole scales.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    THolvastrinApplication app(argc, argv);
+    QApplication::setStyle(new THintStyle);
+
+    TMainForm form;
+    if (argc > 1) {
+        form.SetFileName(QString::fromLocal8Bit(argv[1]).toStdString());
+        form.LoadSimulation();
+    }
+    form.show();
+    // The three tool windows that live for the whole run are made here, after the main window.
+    return app.exec();
+}
