@@ -10,6 +10,7 @@
 
 #include "Commands.h"
 #include "core/DateTime.h"
+#include "model/Spares.h"
 #include "simulation/GameUnit.h"
 #include "simulation/SimulationFile.h"
 #include "xml/XmlText.h"
@@ -62,6 +63,7 @@ protected:
 
         // A fresh game around the panel, written as the program writes a scenario.
         TGame game;
+        game.Build = std::to_string(hv::GetBuildNumber());
         game.StartDateTime = game.CurrentDateTime = game.CheckDateTime = hv::EncodeDateTime(2012, 1, 1, 8, 0);
         game.StopDateTime = game.StartDateTime + 1;
         game.Pult().LoadFromXml(*hv::ParseXmlText(PanelXml)->Root());

@@ -159,6 +159,74 @@ TEST_F(HvxRun, TheEndOfTheSimulationStopsTheClockForGood)
     }
 }
 
+// The small station with its options changed, written as text XML.
+std::string EditedScenario(const std::string& path, void (*edit)(TGame&))
+{
+    auto game = TGame::FromDocument(*hv::LoadXmlFile(SmallGame));
+    edit(*game);
+    hv::SaveXmlFile(*game->ToDocument(), path);
+    return path;
+}
+
+TEST_F(HvxRun, TheAutoPauseStopsTheClockUntilTheScriptRunsIt)
+{
+    const std::string idle = EditedScenario(Path("idle.xml"), [](TGame& game) {
+        game.AutoPause = true;
+        game.AutoPauseInterval = 1;
+    });
+    struct TCase {
+        const char* Script;
+        double Seconds;
+    };
+    // A minute of game time without a panel action, up to the tick that sees it.
+    const TCase cases[] = {
+        {"run\nwait 180\n", 60},
+        {"run\nwait 100\nwait 50\nrun\nwait 10\n", 70},
+        {"run\nwait 30\npause\nwait 100\nrun\nwait 40\n", 60},
+    };
+    for (const TCase& c : cases) {
+        const TRun run = Play(c.Script, idle);
+        ASSERT_EQ(run.Code, 0) << c.Script << run.Err;
+        EXPECT_EQ(run.Err, "");
+        const double passed = SecondsBetween(Start, ClockOf(Path("out.xml")));
+        EXPECT_GE(passed, c.Seconds - 1e-3) << c.Script;
+        EXPECT_LE(passed, c.Seconds + 0.1 + 1e-3) << c.Script;
+    }
+    // Without the option the same idle minutes go by.
+    const TRun run = Play("run\nwait 180\n");
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    EXPECT_NEAR(SecondsBetween(Start, ClockOf(Path("out.xml"))), 180, 1e-3);
+}
+
+TEST_F(HvxRun, AScenarioOfAnotherBuildIsRefusedAndNothingIsWritten)
+{
+    struct TCase {
+        void (*Edit)(TGame&);
+        const char* Says;
+    };
+    const TCase cases[] = {
+        {[](TGame& game) { game.Build = "9999"; }, "Сборка 0164 пытается загрузить вводную к сборке 9999"},
+        {[](TGame& game) { game.Build = ""; }, "Build"},
+        {[](TGame& game) { game.Build = "1.0"; }, "«1.0»"},
+    };
+    for (const TCase& c : cases) {
+        const std::string scenario = EditedScenario(Path("other build.xml"), c.Edit);
+        fs::remove(Path("out.xml"));
+        const TRun run = Play("save " + Path("saved.xml") + "\nrun\nwait 1\n", scenario);
+        EXPECT_NE(run.Code, 0) << c.Says;
+        EXPECT_EQ(LineCount(run.Err), 1) << run.Err;
+        EXPECT_EQ(run.Err.rfind("hvx run: ", 0), 0u) << run.Err;
+        EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find("other build.xml"), std::string::npos) << run.Err;
+        EXPECT_FALSE(fs::exists(Path("out.xml")));
+        EXPECT_FALSE(fs::exists(Path("saved.xml")));
+        // Nor on the standard output.
+        const TRun bare = RunHvx({scenario});
+        EXPECT_NE(bare.Code, 0);
+        EXPECT_EQ(bare.Out, "");
+    }
+}
+
 TEST_F(HvxRun, ABadLineStopsTheRunWithItsNumber)
 {
     struct TCase {

@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "core/Errors.h"
 #include "simulation/GameUnit.h"
+#include "simulation/SessionUnit.h"
 #include "simulation/SimulationFile.h"
 #include "xml/XmlText.h"
 
@@ -98,60 +99,85 @@ struct TScriptLine {
     std::string Rest;                 // the text after the action, blanks inside kept
 };
 
-// The game as the script drives it: the clock is the player's own, exactly one tick of 0.1 s
-// apart, so a run repeats to the tick.
-class TScriptPlayer {
+// The scenario tool's face of the session: a refusal is kept for the one line of the error, the
+// chat is recorded into the game, and the run's seed is the game's.
+class TRunHost final : public ISessionHost {
 public:
-    static constexpr double TickSeconds = 0.1;
+    explicit TRunHost(uint64_t seed) : Seed(seed) {}
 
-    explicit TScriptPlayer(TGame& game) : Game(game)
+    void ShowMessage(TMessageKind kind, const std::string& text) override
     {
-        Game.SetClockSource([this] { return VirtualNow; });
-    }
-    ~TScriptPlayer() { Game.SetClockSource(nullptr); }
-    TScriptPlayer(const TScriptPlayer&) = delete;
-    TScriptPlayer& operator=(const TScriptPlayer&) = delete;
-
-    TGame& GetGame() const { return Game; }
-    bool IsRunning() const { return Running; }
-
-    // As the program's start button: an ended simulation cannot be started again.
-    void Run()
-    {
-        if (Running || Game.IsOver())
-            return;
-        Running = true;
-        Game.SetRunning(true);
-    }
-
-    void Pause()
-    {
-        Running = false;
-        Game.SetRunning(false);
-    }
-
-    // While paused the clock source moves on but the game does not tick, so no game time passes.
-    void PlayTicks(int64_t ticks)
-    {
-        for (int64_t i = 0; i < ticks; ++i) {
-            ++TickCount;
-            VirtualNow = Origin + static_cast<double>(TickCount) * hv::SecondsToDays(TickSeconds);
-            if (!Running)
-                continue;
-            Game.Tick();
-            // As in the program, the end of the simulation stops the clock for good.
-            if (Game.IsOver())
-                Pause();
+        // Only a refused file is kept; the end of the simulation is no failure of the run.
+        if (!Refusal) {
+            Refusal = text;
+            RefusalKind = kind;
         }
     }
+    void SimulationOpened(TGame& game) override
+    {
+        game.SeedRandom(Seed);
+        // The selector's chat for the whole run: it goes on from the saved chat, and every save and
+        // the output take it.
+        Chat = std::make_unique<TChatRecorder>(game, game.Telephone().ChatText);
+        game.SetTelephoneSink(Chat.get());
+        Refusal.reset();
+    }
+    void SimulationClosing(TGame& game) override
+    {
+        game.SetTelephoneSink(nullptr);
+        Chat.reset();
+    }
+
+    std::optional<std::string> Refusal;
+    TMessageKind RefusalKind = TMessageKind::Error;
+
+private:
+    uint64_t Seed;
+    std::unique_ptr<TChatRecorder> Chat;
+};
+
+// The clock of a run: it moves on by exactly one main tick at a time, so a run repeats to the tick.
+class TScriptClock {
+public:
+    void Advance()
+    {
+        ++TickCount;
+        Now = Origin + static_cast<double>(TickCount) * hv::SecondsToDays(TSession::TickSeconds);
+    }
+    TDateTime operator()() const { return Now; }
 
 private:
     static constexpr TDateTime Origin = 1.0;   // any moment serves; away from 0, which means "stopped"
 
-    TGame& Game;
-    bool Running = false;   // a loaded game starts paused
     int64_t TickCount = 0;
-    TDateTime VirtualNow = Origin;
+    TDateTime Now = Origin;
+};
+
+// The session as the script drives it, the application always active.
+class TScriptPlayer {
+public:
+    TScriptPlayer(TSession& session, TScriptClock& clock) : Session(session), Clock(clock) {}
+
+    TSession& GetSession() const { return Session; }
+    TGame& GetGame() const { return *Session.GetGame(); }
+
+    // As the program's start button: an ended simulation cannot be started again.
+    void Run() { Session.Start(); }
+    void Pause() { Session.Pause(); }
+
+    // The clock moves on whether the game runs or not; while it is paused (by the script, the auto
+    // pause or the end) the session's tick lets no game time pass.
+    void PlayTicks(int64_t ticks)
+    {
+        for (int64_t i = 0; i < ticks; ++i) {
+            Clock.Advance();
+            Session.MainTick(true);
+        }
+    }
+
+private:
+    TSession& Session;
+    TScriptClock& Clock;
 };
 
 struct TScriptAction {
@@ -173,7 +199,7 @@ void PlayWait(TScriptPlayer& player, const TScriptLine& line)
     double seconds = 0;
     if (!hv::ParseFloat(line.Words[0], seconds) || !std::isfinite(seconds) || seconds < 0 || seconds > MaxSeconds)
         throw EScriptError("wait needs a number of seconds from 0 to 1e9, not \"" + line.Words[0] + "\"");
-    player.PlayTicks(std::llround(seconds / TScriptPlayer::TickSeconds));
+    player.PlayTicks(std::llround(seconds / TSession::TickSeconds));
 }
 
 void PlaySave(TScriptPlayer& player, const TScriptLine& line)
@@ -213,51 +239,26 @@ TCellPosition ParsePosition(const TScriptPlayer& player, const TScriptLine& line
     return position;
 }
 
-TSmallPoint PointOf(const TCellPosition& at) { return {static_cast<int16_t>(at.Col), static_cast<int16_t>(at.Row)}; }
-
-// A new press needs the button up first: over the held cell that is its release, elsewhere the
-// pointer left the held cell, which releases it as well.
-void EndHeldPress(TPult& pult)
-{
-    if (pult.PressedCell != NoCell)
-        pult.CellMouseUp(pult.PressedCell.X, pult.PressedCell.Y);
-}
-
-// The panel takes presses as the board hands them over: only while the game runs, and only on a
-// position that holds a cell.
+// The board hands the session presses on cells only; the held-press rules and the running gate
+// are the session's.
 void PlayPress(TScriptPlayer& player, const TScriptLine& line)
 {
     constexpr int CellPixels = 16;
     const TCellPosition at = ParsePosition(player, line);
     const int x = line.Words.size() > 2 ? ParseNumber(line.Words[2], "X", CellPixels - 1) : CellPixels / 2;
-    TPult& pult = player.GetGame().Pult();
-    EndHeldPress(pult);
-    if (player.IsRunning() && pult.GetCell(at.Col, at.Row))
-        pult.CellMouseDown(at.Col, at.Row, x);
+    player.GetSession().PressCell(at.Col, at.Row, x);
 }
 
-// The board ends a press only over the cell that is held, paused or not.
 void PlayRelease(TScriptPlayer& player, const TScriptLine& line)
 {
     const TCellPosition at = ParsePosition(player, line);
-    TPult& pult = player.GetGame().Pult();
-    if (pult.PressedCell == PointOf(at))
-        pult.CellMouseUp(at.Col, at.Row);
+    player.GetSession().ReleaseCell(at.Col, at.Row);
 }
 
 void PlayRight(TScriptPlayer& player, const TScriptLine& line)
 {
     const TCellPosition at = ParsePosition(player, line);
-    TPult& pult = player.GetGame().Pult();
-    if (pult.PressedCell != NoCell) {
-        // With the left button still down this is no plain right press, and the board ignores
-        // it; only the pointer's move to another cell releases the held one.
-        if (pult.PressedCell != PointOf(at))
-            EndHeldPress(pult);
-        return;
-    }
-    if (player.IsRunning() && pult.GetCell(at.Col, at.Row))
-        pult.CellRightClick(at.Col, at.Row);
+    player.GetSession().RightPressCell(at.Col, at.Row);
 }
 
 TSection& FindSection(const TScriptPlayer& player, const TScriptLine& line)
@@ -308,30 +309,14 @@ void PlayOrder(TScriptPlayer& player, const TScriptLine& line)
     const TAbonent* abonent = game.Telephone().GetAbonent(index);
     if (!abonent || abonent->Worker < 0 || !OffersKind(*abonent, kind))
         throw EScriptError("subscriber " + line.Words[1] + " takes no order of kind " + line.Words[0]);
-    if (!player.IsRunning() || abonent->HasAnyFlag(abBusy))
+    TSession& session = player.GetSession();
+    if (!session.MayGiveOrder() || abonent->HasAnyFlag(abBusy))
         return;
     TStringList data(line.Words.begin() + 2, line.Words.end());
     if (data.empty())
         data = DefaultOrderData(kind, *abonent);
-    GiveOrder(game, MakeTaskIdent(static_cast<uint16_t>(kind), static_cast<uint16_t>(index)), data);
+    session.GiveOrder(MakeTaskIdent(static_cast<uint16_t>(kind), static_cast<uint16_t>(index)), data);
 }
-
-// The selector's chat for the whole run: it goes on from the saved chat, and every save and the
-// output take it.
-class TRunChat {
-public:
-    explicit TRunChat(TGame& game) : Game(game), Chat(game, game.Telephone().ChatText)
-    {
-        Game.SetTelephoneSink(&Chat);
-    }
-    ~TRunChat() { Game.SetTelephoneSink(nullptr); }
-    TRunChat(const TRunChat&) = delete;
-    TRunChat& operator=(const TRunChat&) = delete;
-
-private:
-    TGame& Game;
-    TChatRecorder Chat;
-};
 
 const TScriptAction ScriptActions[] = {
     {"run", 0, 0, "", PlayRun},
@@ -441,28 +426,27 @@ int RunCommand(const TArgs& args, std::ostream& out, std::ostream& err)
         if (parsed.Script)
             script = ReadScript(*parsed.Script);
 
-        std::unique_ptr<TGame> game;
-        {
-            const auto document = hv::ReadScenarioFile(parsed.Scenario);
-            try {
-                game = TGame::FromDocument(*document);
-            } catch (const ELoadError& e) {
-                throw ELoadError(parsed.Scenario + ": " + e.what());
-            }
-        }
-        game->SeedRandom(parsed.Seed);
-        const TRunChat chat(*game);
-
-        {
-            TScriptPlayer player(*game);
-            for (const TScriptLine& line : script) {
-                lineNumber = line.Number;
-                PlayLine(player, line);
-            }
-            lineNumber = 0;
+        // The clock and the host outlive the session, which closes its game when it goes.
+        TScriptClock clock;
+        TRunHost host(parsed.Seed);
+        TSession session(host);
+        session.SetClockSource([&clock] { return clock(); });
+        if (!session.Open(parsed.Scenario)) {
+            const std::string refusal = host.Refusal.value_or("not opened");
+            // The build warning names no file; the load errors do.
+            throw std::runtime_error(host.RefusalKind == TMessageKind::Warning ? parsed.Scenario + ": " + refusal
+                                                                               : refusal);
         }
 
-        const auto result = game->ToDocument();
+        TScriptPlayer player(session, clock);
+        for (const TScriptLine& line : script) {
+            lineNumber = line.Number;
+            PlayLine(player, line);
+        }
+        lineNumber = 0;
+
+        const auto result = session.GetGame()->ToDocument();
+        session.Close();
         if (parsed.Out)
             hv::SaveXmlFile(*result, *parsed.Out);
         else
