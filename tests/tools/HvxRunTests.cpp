@@ -227,6 +227,31 @@ TEST_F(HvxRun, AScenarioOfAnotherBuildIsRefusedAndNothingIsWritten)
     }
 }
 
+TEST_F(HvxRun, AScriptMayBeginWithTheByteOrderMark)
+{
+    // Editors that write UTF-8 often put the mark first; only there is it no text of the script.
+    struct TCase {
+        std::string Script;
+        int Code;
+        double Seconds;
+    };
+    const TCase cases[] = {
+        {"\xEF\xBB\xBFrun\nwait 2\n", 0, 2},
+        {"\xEF\xBB\xBF# a comment first\r\nrun\r\nwait 1\r\n", 0, 1},
+        {"\xEF\xBB\xBF", 0, 0},
+        {"run\n\xEF\xBB\xBFwait 1\n", 1, 0},
+    };
+    for (const TCase& c : cases) {
+        fs::remove(Path("out.xml"));
+        const TRun run = Play(c.Script);
+        ASSERT_EQ(run.Code, c.Code) << run.Err;
+        if (c.Code == 0)
+            EXPECT_NEAR(SecondsBetween(Start, ClockOf(Path("out.xml"))), c.Seconds, 1e-3) << c.Script;
+        else
+            EXPECT_NE(run.Err.find("script.txt:2: unknown action"), std::string::npos) << run.Err;
+    }
+}
+
 TEST_F(HvxRun, ABadLineStopsTheRunWithItsNumber)
 {
     struct TCase {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Commands.h"
@@ -378,7 +379,11 @@ bool ParseScriptLine(std::string text, int number, TScriptLine& line)
 
 std::vector<TScriptLine> ReadScript(const std::string& path)
 {
-    const std::string text = hv::ReadWholeFile(path);
+    std::string text = hv::ReadWholeFile(path);
+    // A UTF-8 byte order mark that an editor put first is no part of the first line.
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(ByteOrderMark))
+        text.erase(0, ByteOrderMark.size());
     std::vector<TScriptLine> lines;
     int number = 0;
     size_t start = 0;
