@@ -363,12 +363,13 @@ TEST_F(HvxOrders, TheCrossingKeeperClosesAndOpensHisCrossing)
 
 class HvxOrderLine : public HvxOrders {
 protected:
-    ::testing::AssertionResult PlayText(const std::string& text, std::string& err)
+    ::testing::AssertionResult PlayText(const std::string& text, std::string& err,
+                                        const std::string& scenario = DemoScenario)
     {
         const std::string script = (Dir / "script.txt").string();
         std::ofstream(script, std::ios::binary) << text;
         std::ostringstream out, errors;
-        const int code = hvx::RunCommand({DemoScenario, "--script", script, "--out", "out.xml"}, out, errors);
+        const int code = hvx::RunCommand({scenario, "--script", script, "--out", "out.xml"}, out, errors);
         err = errors.str();
         if (code != 0)
             return ::testing::AssertionFailure() << err;
@@ -390,6 +391,22 @@ TEST_F(HvxOrderLine, AnOrderTheSelectorCannotGiveStopsTheRunWithItsLine)
         {"order 4 5", "subscriber 5 takes no order of kind 4"},    // the keeper's list has no diesel
         {"order 13 8", "subscriber 8 takes no order of kind 13"},  // a button without a worker
         {"order 13", "usage: order KIND SUBSCRIBER [DATA ...]"},
+        // DATA that no dialog could give: the operator's point lists the tracks 10..13.
+        {"order 0 6 99", "DATA 1 of order 0 must be one of 10 11 12 13, not \"99\""},
+        {"order 0 6 -1", "DATA 1 of order 0 must be one of 10 11 12 13, not \"-1\""},
+        {"order 0 6 3П", "not \"3П\""},
+        {"order 0 6 10 11", "order 0 takes 1 DATA value, not 2"},
+        // The stage of two tracks to Ловчий Бор (posts 1 and 3) has the auxiliary mode.
+        {"order 3 2 1 3 2 0", "DATA 3 of order 3 must be one of 0 1, not \"2\""},
+        {"order 3 2 1 3 1 2", "DATA 4 of order 3 must be one of 0 1, not \"2\""},
+        {"order 3 2 0 3 1 1", "DATA 1 of order 3 must be one of 1, not \"0\""},
+        {"order 3 2 1 4 0 0", "DATA 2 of order 3 must be one of 3, not \"4\""},
+        {"order 3 2 1 3", "order 3 takes 4 DATA values, not 2"},
+        {"order 3 2 1 3 01 0", "not \"01\""},
+        // The single line to Студёная (posts 2 and 4) is no automatic block: no auxiliary mode.
+        {"order 9 1 2 4 0 1", "DATA 4 of order 9 must be one of 0, not \"1\""},
+        {"order 13 5 1", "DATA 1 of order 13 must be one of 0, not \"1\""},
+        {"order 8 4 0", "order 8 takes no DATA"},
     };
     for (const TCase& c : cases) {
         std::string err;
@@ -418,22 +435,25 @@ TEST_F(HvxOrderLine, APausedGameOrABusySubscriberTakesNoOrder)
 TEST_F(HvxOrderLine, GivenDataTakeThePlaceOfTheDialogsFirstChoice)
 {
     std::string err;
-    // Track II of the stage, with the auxiliary mode; and a track the operator's point does not have.
-    ASSERT_TRUE(PlayText("run\nwait 1\norder 3 2 1 3 1 1\norder 0 6 99\nwait 0.5\n", err));
+    // Track II of the stage, with the auxiliary mode; and the third track of the operator's point.
+    ASSERT_TRUE(PlayText("run\nwait 1\norder 3 2 1 3 1 1\norder 0 6 12\nwait 0.5\n", err));
     const std::vector<TChatLine> said = Chat();
     ASSERT_EQ(said.size(), 2u);
     EXPECT_EQ(said[0].Text, "ДСП станции Ловчий Бор, дайте согласие на разворот автоблокировки на перегоне "
                             "Перегон Каменный Брод — Ловчий Бор (II путь) с помощью вспомогательного режима.");
-    EXPECT_EQ(said[1].Text, "Оператор ПТОВ, оградите путь .");
+    EXPECT_EQ(said[1].Text, "Оператор ПТОВ, оградите путь 5П.");
     ASSERT_EQ(Result->Tasks().GetTaskCount(), 2);
     EXPECT_EQ(Result->Tasks().GetTask(0)->Data, (TStringList{"1", "3", "1", "1"}));
-    EXPECT_EQ(Result->Tasks().GetTask(1)->Data, (TStringList{"99"}));
+    EXPECT_EQ(Result->Tasks().GetTask(1)->Data, (TStringList{"12"}));
 }
 
 TEST_F(HvxOrderLine, ATaskNamingNoSectionFreesItsSubscriberAtOnce)
 {
+    // A service point whose list holds a section the panel does not have: the dialog shows it as
+    // an empty line, and it can be chosen.
+    const std::string scenario = Variant({{"<Section ID=\"13\" />", "<Section ID=\"13\" />\n<Section ID=\"99\" />"}});
     std::string err;
-    ASSERT_TRUE(PlayText("run\nwait 1\norder 0 6 99\nwait 6\n", err));
+    ASSERT_TRUE(PlayText("run\nwait 1\norder 0 6 99\nwait 6\n", err, scenario));
     EXPECT_EQ(Result->Tasks().GetTaskCount(), 0);
     EXPECT_FALSE(Busy(*Result, 6));
     EXPECT_EQ(Chat().size(), 1u);   // only the officer's words

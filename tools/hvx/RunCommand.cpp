@@ -298,10 +298,75 @@ bool OffersKind(const TAbonent& abonent, int kind)
     return false;
 }
 
+// What each line of an order's Data may hold, as the order's dialog offers it: the tracks of the
+// subscriber's service point; the subscriber's two posts, a track of the stage and, on an
+// automatic block only, the auxiliary mode; the subscriber's crossing; nothing for the orders
+// without a choice.
+std::vector<std::vector<int>> OrderDataChoices(const TGame& game, int kind, const TAbonent& abonent)
+{
+    const TDialogIdentifier* entry = FindTaskKind(kind);
+    if (!entry)
+        return {};
+    switch (entry->DialogClass) {
+    case TDialogClass::SimpleDialog:
+        return {};
+    case TDialogClass::Barrier: {
+        std::vector<int> tracks;
+        if (const TServicePoint* point = game.GetServicePoint(abonent.Object1ID))
+            tracks.assign(point->Sections.begin(), point->Sections.end());
+        return {tracks};
+    }
+    case TDialogClass::ReverseAutoblock: {
+        std::vector<int> regions;
+        std::vector<int> auxiliary{0};
+        if (const TEC* line = game.Pult().GetEC(abonent.Object2ID)) {
+            for (int i = 0; i < line->GetRegionCount(); ++i)
+                regions.push_back(i);
+            if (line->ECType == etAutoblock)
+                auxiliary.push_back(1);
+        }
+        return {{abonent.Object1ID}, {abonent.Object2ID}, regions, auxiliary};
+    }
+    case TDialogClass::CrossingDialog:
+        return {{abonent.Object1ID}};
+    }
+    return {};
+}
+
+// DATA given in a script: exactly the lines the dialog writes, each one of its choices in plain
+// decimal text.
+void CheckOrderData(const TGame& game, int kind, const TAbonent& abonent, const TStringList& data)
+{
+    const std::vector<std::vector<int>> choices = OrderDataChoices(game, kind, abonent);
+    const std::string order = "order " + std::to_string(kind);
+    if (choices.empty())
+        throw EScriptError(order + " takes no DATA");
+    if (data.size() != choices.size())
+        throw EScriptError(order + " takes " + std::to_string(choices.size()) +
+                           (choices.size() == 1 ? " DATA value" : " DATA values") + ", not " +
+                           std::to_string(data.size()));
+    for (size_t i = 0; i < data.size(); ++i) {
+        std::string offered;
+        bool found = false;
+        for (int choice : choices[i]) {
+            const std::string text = std::to_string(choice);
+            found = found || text == data[i];
+            offered += (offered.empty() ? "" : " ") + text;
+        }
+        if (found)
+            continue;
+        const std::string what = "DATA " + std::to_string(i + 1) + " of " + order;
+        if (offered.empty())
+            throw EScriptError(what + " has nothing to choose from here, not even \"" + data[i] + "\"");
+        throw EScriptError(what + " must be one of " + offered + ", not \"" + data[i] + "\"");
+    }
+}
+
 // An order as the selector and its dialog give it: only a kind that the subscriber's button lists
 // can be chosen at all. A busy subscriber or a paused simulation is refused as the program refuses
 // it, with a beep: no words, no task. DATA are the lines of the task's parameters; without them the
-// dialog's first entry, its auxiliary mode unticked.
+// dialog's first entry, its auxiliary mode unticked; given, they must be what the dialog could
+// write (a script error otherwise, paused or not).
 void PlayOrder(TScriptPlayer& player, const TScriptLine& line)
 {
     TGame& game = player.GetGame();
@@ -310,10 +375,12 @@ void PlayOrder(TScriptPlayer& player, const TScriptLine& line)
     const TAbonent* abonent = game.Telephone().GetAbonent(index);
     if (!abonent || abonent->Worker < 0 || !OffersKind(*abonent, kind))
         throw EScriptError("subscriber " + line.Words[1] + " takes no order of kind " + line.Words[0]);
+    TStringList data(line.Words.begin() + 2, line.Words.end());
+    if (!data.empty())
+        CheckOrderData(game, kind, *abonent, data);
     TSession& session = player.GetSession();
     if (!session.MayGiveOrder() || abonent->HasAnyFlag(abBusy))
         return;
-    TStringList data(line.Words.begin() + 2, line.Words.end());
     if (data.empty())
         data = DefaultOrderData(kind, *abonent);
     session.GiveOrder(MakeTaskIdent(static_cast<uint16_t>(kind), static_cast<uint16_t>(index)), data);
