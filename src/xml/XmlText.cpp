@@ -188,25 +188,4 @@ std::string ReadWholeFile(const std::string& path, size_t maxBytes)
     return out;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes)
-{
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        throw ESaveError("Не удаётся создать файл «" + temp + "»: " + std::strerror(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool flushed = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !flushed || !closed) {
-        const int err = errno;
-        std::remove(temp.c_str());
-        throw ESaveError("Ошибка записи файла «" + path + "»: " + std::strerror(err));
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        std::remove(temp.c_str());
-        throw ESaveError("Не удаётся заменить файл «" + path + "»: " + std::strerror(err));
-    }
-}
-
 }  // namespace hv

@@ -24,6 +24,12 @@ void SaveXmlFile(const TNativeXml& document, const std::string& path);
 // Whole-file helpers shared by the tools.
 // A file larger than maxBytes is refused before it is read.
 std::string ReadWholeFile(const std::string& path, size_t maxBytes = SIZE_MAX);   // throws ELoadError
-void WriteFileAtomically(const std::string& path, std::string_view bytes);   // throws ESaveError
+// Saves bytes under a name the way an editor should: a symbolic link is followed and its target
+// replaced; a target that is not a regular file (a device, a pipe) is written in place; a
+// regular file is replaced in one step by a complete, flushed file of the same mode, and only
+// when the user could write it (a file without any write permission is never replaced, even by
+// the superuser). A failed or killed save leaves the old file whole and no temporary file
+// behind. Throws ESaveError with the system's message.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace hv
