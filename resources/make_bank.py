@@ -225,12 +225,15 @@ def plate_pieces():
         dial.line(round(px + ux * r0), round(py + uy * r0), round(px + ux * r1), round(py + uy * r1),
                   rgb(0xB00000) if i == 6 else BLACK)
     frames += cut(dial, 2)
-    # A two-cell black box with a light upper edge and a dark knob in the middle.
+    # A two-cell black box with a light upper edge and a dark knob in the middle: the case of the
+    # instrument, placed under the dial over the needle's layer. It is as wide as the dial and
+    # starts at its top row, so it takes the needle's foot (which reaches three rows below the
+    # dial) and its knob sits on the needle's pivot (17, 3).
     box = Canvas(2 * SIZE, SIZE)
-    box.rect(2, 3, 2 * SIZE - 3, 12, rgb(0x101010))
-    box.rect(2, 3, 2 * SIZE - 3, 3, rgb(0x9A9A9A))
-    box.disc(15.5, 8, 3, rgb(0x3A3A3A))
-    box.disc(14.8, 7.2, 0.9, rgb(0x6A6A6A))
+    box.rect(1, 0, 2 * SIZE - 2, 9, rgb(0x101010))
+    box.rect(1, 0, 2 * SIZE - 2, 0, rgb(0x9A9A9A))
+    box.disc(17, 3, 3, rgb(0x3A3A3A))
+    box.disc(16.3, 2.2, 0.9, rgb(0x6A6A6A))
     frames += cut(box, 2)
     return frames
 

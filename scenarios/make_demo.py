@@ -1239,11 +1239,14 @@ c = panel_cell(36, 23, 9, ec=POST, region=REGION_SIDING, hint=H["Вспомог�
 layer(c, 3, BUTTON_YELLOW)
 c = panel_cell(37, 23, 10, ec=POST, region=REGION_SIDING)
 layer(c, 3, BUTTON_DARK)
-# The post's ammeter: a dial over two cells.
+# The post's ammeter: a dial over two cells, and under it the instrument's case, which lies over
+# the needle's layer and takes the needle's foot below the dial.
 AMMETER = (60, 20)
 for dx, frame in ((0, 6), (1, 7)):
     c = panel_cell(AMMETER[0] + dx, AMMETER[1], 0)
     layer(c, 4, PLATES, frame)
+    c = panel_cell(AMMETER[0] + dx, AMMETER[1] + 1, 0)
+    layer(c, 2, PLATES, frame + 2)
 POST_COUNTER = (37, 21)
 LINE_WEST_COUNTER = (11, 15)
 ARRIVAL_COUNTER = (8, 15)

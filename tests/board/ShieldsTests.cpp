@@ -12,6 +12,7 @@
 #include "model/GameContext.h"
 #include "model/PultUnit.h"
 #include "model/Staff.h"
+#include "xml/XmlText.h"
 
 namespace {
 
@@ -260,6 +261,80 @@ TEST(InstrumentSprites, MovementsOfInstrumentsNeverFinish)
     for (int t = 0; t < 50; ++t)
         EXPECT_FALSE(m->Step(img, t));
     EXPECT_EQ(layer->MovementCount(), 1);
+}
+
+// The demo station's ammeters, drawn as the panel draws them: the cells' static layer under the
+// four board layers, the needle on layer 1. The needle reaches three rows below its one-cell dial,
+// so the instrument must hold its foot: at every position the needle's pixels fall only on the
+// instrument's own art, never on the bare panel beside or below it.
+TEST(InstrumentSprites, TheDemoAmmeterNeedleStaysOnItsInstrument)
+{
+    const auto doc = hv::ParseXmlText(hv::ReadWholeFile(std::string(HOLVASTRIN_SOURCE_DIR) + "/scenarios/demo.xml"));
+    const TXmlNode& pult = doc->Root()->RequiredNode("Pult");
+    auto bank = hv::LoadPultBank();
+    int checked = 0;
+    for (const TXmlNode* ec : pult.RequiredNode("ECs").ChildElements()) {
+        if (ec->ReadAttributeInteger("ECType", -1) != 0)   // only the station's own posts show one
+            continue;
+        const TXmlNode& node = ec->RequiredNode("Ammeter");
+        TAmmeter ammeter;
+        ammeter.X = static_cast<int16_t>(node.ReadAttributeInteger("X"));
+        ammeter.Y = static_cast<int16_t>(node.ReadAttributeInteger("Y"));
+        // A window of cells around the instrument: a column left, two right, a row above, two below.
+        const int left = ammeter.X - 1, top = ammeter.Y - 1, cols = 5, rows = 4;
+        auto draw = [&](int current) {
+            TCellGameBoard board;
+            board.SetCellWidth(PultCellPixels);
+            board.SetCellHeight(PultCellPixels);
+            board.SetColCnt(cols);
+            board.SetRowCnt(rows);
+            board.SetBackColor(Back);
+            board.SetTopLeftColor(hv::NoColor);
+            board.SetBottomRightColor(hv::NoColor);
+            for (int i = 0; i < 5; ++i)
+                board.Layers().Add()->SetBank(bank.get());
+            for (const TXmlNode* cell : pult.RequiredNode("Cells").ChildElements()) {
+                const int c = static_cast<int>(cell->ReadAttributeInteger("X")) - left;
+                const int r = static_cast<int>(cell->ReadAttributeInteger("Y")) - top;
+                if (c < 0 || c >= cols || r < 0 || r >= rows)
+                    continue;
+                for (const TXmlNode* l : cell->RequiredNode("SubBlockLayers").ChildElements()) {
+                    const int64_t id = l->ReadAttributeInteger("ID");
+                    // The static layer 4 lies under everything; layers 0 to 3 follow it.
+                    TGameCell* g = board.Layers()[id == 4 ? 0 : static_cast<int>(id) + 1]->GetCell(c, r);
+                    g->SetState(static_cast<int32_t>(l->ReadAttributeInteger("SubBlock")));
+                    g->SetPhase(l->ReadAttributeInteger("Phase"));
+                }
+            }
+            TAmmeter shifted;
+            shifted.X = 1;
+            shifted.Y = 1;
+            shifted.Current = static_cast<uint8_t>(current < 0 ? 0 : current);
+            if (current >= 0)
+                new TSpriteMovement(board.Layers()[2], std::make_unique<TAmmeterSprite>(&shifted),
+                                    std::make_unique<TAmmeterCoordProducer>(&shifted));
+            board.SetAnimated(true);   // movements are stepped only in a running frame
+            board.ComposeFrame();
+            board.SetAnimated(false);
+            return board.FrameBitmap().copy();
+        };
+        const QImage bare = draw(-1);
+        for (int current = 0; current <= 6; ++current) {
+            const QImage withNeedle = draw(current);
+            int needle = 0;
+            for (int y = 0; y < bare.height(); ++y)
+                for (int x = 0; x < bare.width(); ++x) {
+                    if (test::At(withNeedle, x, y) == test::At(bare, x, y))
+                        continue;
+                    ++needle;
+                    EXPECT_NE(test::At(bare, x, y), Back)
+                        << "needle at " << current << " on the bare panel at (" << x << ", " << y << ")";
+                }
+            EXPECT_GT(needle, 3) << "position " << current;   // where it does not lie on black marks
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 1);
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ TCellGameBoard* BankBoard(TBitmapCellBank* bank, QWidget* parent)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: board_shot OUT.png\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: board_shot OUT.png [PANEL.png]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -119,6 +119,10 @@ int main(int argc, char** argv)
     panel->Layers()[0]->GetCell(1, 1)->SetPhase(6);
     panel->Layers()[0]->GetCell(2, 1)->SetState(0);
     panel->Layers()[0]->GetCell(2, 1)->SetPhase(7);
+    for (int c = 1; c <= 2; ++c) {   // its case, over the needle's layer, under the dial
+        panel->Layers()[2]->GetCell(c, 2)->SetState(0);
+        panel->Layers()[2]->GetCell(c, 2)->SetPhase(7 + c);
+    }
     for (int c = 4; c < 8; ++c) {
         panel->Layers()[0]->GetCell(c, 3)->SetState(1);   // a lit track and a lamp over it
         panel->Layers()[0]->GetCell(c, 3)->SetPhase(c - 4);
@@ -177,6 +181,15 @@ int main(int argc, char** argv)
     if (!shot.save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
+    }
+    // The small panel alone, six times larger, pixel for pixel: the instruments' details.
+    if (argc == 3) {
+        const QImage& frame = panel->FrameBitmap();
+        const QImage zoomed = frame.scaled(frame.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        if (!zoomed.save(QString::fromLocal8Bit(argv[2]))) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
     }
     return 0;
 }
