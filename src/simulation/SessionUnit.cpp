@@ -53,6 +53,7 @@ bool TSession::Open(const std::string& path)
     Close();
 
     std::unique_ptr<TGame> game;
+    std::unique_ptr<TGame> fresh;
     TMessageKind kind = TMessageKind::Error;
     std::string refusal;
     try {
@@ -68,7 +69,7 @@ bool TSession::Open(const std::string& path)
                 refusal = BuildMismatchText(hv::GetBuildNumber(), root->ReadAttributeString("Build"));
             } else {
                 // The sound and the clock come first: reading a panel may already ring its alarm.
-                auto fresh = std::make_unique<TGame>();
+                fresh = std::make_unique<TGame>();
                 fresh->SetSoundManager(SoundManager);
                 fresh->SetClockSource(Clock);
                 fresh->LoadFromXml(*root);
@@ -84,6 +85,11 @@ bool TSession::Open(const std::string& path)
         refusal = path + ": " + e.what();
     }
     if (!game) {
+        // A game that failed half way may have rung an alarm it read; no other game is open.
+        if (fresh) {
+            fresh->Sound().StopAll();
+            fresh.reset();
+        }
         Host.ShowMessage(kind, refusal);
         return false;
     }

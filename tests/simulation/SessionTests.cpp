@@ -240,6 +240,26 @@ TEST_F(Session, AFileThatCannotBeReadOpensNothing)
     EXPECT_EQ(std::count(Host.Log.begin(), Host.Log.end(), "opened"), 0);
 }
 
+TEST_F(Session, AnAlarmReadWithThePanelRingsAndAFailedReadSilencesIt)
+{
+    // The panel's saved long-switching alarm rings as soon as the panel is read.
+    const std::string ringing = Scenario("alarm.xml", [](TGame& game) { game.Pult().IncludeFlags(pfLongSwitching); });
+    ASSERT_TRUE(Subject.Open(ringing));
+    EXPECT_EQ(Sound.CountOf(TPult::SwitchingAlarmSound), 1);
+    Subject.Close();
+    EXPECT_EQ(Sound.StopAllCount, 1);
+
+    // The same panel in a document that fails after it: the alarm does not ring on without a game.
+    std::string text = hv::ReadWholeFile(ringing);
+    text.replace(text.find("<TimeTable"), 10, "<TimeTabel");
+    text.replace(text.find("</TimeTable>"), 12, "</TimeTabel>");
+    std::ofstream(Path("broken.xml"), std::ios::binary) << text;
+    EXPECT_FALSE(Subject.Open(Path("broken.xml")));
+    EXPECT_EQ(Sound.CountOf(TPult::SwitchingAlarmSound), 2);
+    EXPECT_EQ(Sound.StopAllCount, 2);
+    EXPECT_NE(Host.Messages.back().Text.find("TimeTable"), std::string::npos) << Host.Messages.back().Text;
+}
+
 TEST_F(Session, ARefusedSecondFileLeavesNoSimulationOpen)
 {
     ASSERT_TRUE(Subject.Open(Scenario("first.hvx")));
