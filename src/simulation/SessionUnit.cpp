@@ -128,6 +128,13 @@ bool TSession::Save()
     }
 }
 
+void TSession::Exit()
+{
+    if (GameObject && GameObject->AutoSaveOnExit)
+        Save();
+    Close();
+}
+
 void TSession::SetRunningState(bool running)
 {
     Running = running;

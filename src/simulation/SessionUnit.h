@@ -94,6 +94,9 @@ public:
     // text XML otherwise, as the file tool writes them). A failure shows an error message and
     // leaves the old file whole; the simulation goes on either way. False when nothing was written.
     bool Save();
+    // The program ends (the exit question answered yes): with the game's AutoSaveOnExit the
+    // simulation is first saved as by Save, then closed. Nothing when none is open.
+    void Exit();
 
     // The open game; nullptr when none is open.
     TGame* GetGame() const { return GameObject.get(); }

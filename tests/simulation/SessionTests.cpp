@@ -297,6 +297,29 @@ TEST_F(Session, SaveWritesTheOpenedPathInItsOwnForm)
     }
 }
 
+TEST_F(Session, ExitSavesFirstOnlyWithAutoSaveOnExit)
+{
+    for (const bool autoSave : {true, false}) {
+        SCOPED_TRACE(autoSave);
+        const std::string path = Scenario("exit.hvx", [&](TGame& game) { game.AutoSaveOnExit = autoSave; });
+        const std::string before = hv::ReadWholeFile(path);
+        ASSERT_TRUE(Subject.Open(path));
+        Subject.TimeClick();
+        Ticks(20);
+        Subject.Exit();
+        EXPECT_FALSE(Subject.IsOpen());
+        EXPECT_EQ(Host.Log.back(), "closed");
+        const auto saved = TGame::FromDocument(*hv::ReadScenarioFile(path));
+        EXPECT_NEAR((saved->CurrentDateTime - saved->StartDateTime) * hv::SecondsPerDay, autoSave ? 2.0 : 0.0, 1e-3);
+        if (!autoSave) {
+            EXPECT_EQ(hv::ReadWholeFile(path), before);
+        }
+    }
+    const size_t told = Host.Log.size();
+    Subject.Exit();   // none open
+    EXPECT_EQ(Host.Log.size(), told);
+}
+
 TEST_F(Session, AFailedSaveIsReportedAndTheSimulationGoesOn)
 {
     fs::create_directories(Dir / "sub");
