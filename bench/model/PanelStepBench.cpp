@@ -167,9 +167,9 @@ void BM_PanelStep(benchmark::State& state)
     game.SetRandomSource(&random);
     game.CurrentDateTime = hv::EncodeDateTime(2012, 1, 1, 8, 0);
     const TGenerated xml = Generate();
-    TTrackLayout layout;
+    TTrackLayout layout{game};
     layout.LoadFromXml(*hv::ParseXmlText(xml.Layout)->Root());
-    TPult pult;
+    TPult pult{game};
     pult.LoadFromXml(*hv::ParseXmlText(xml.Pult)->Root());
 
     TTraffic traffic;

@@ -22,7 +22,7 @@ void TClock::Step()
     if (HasAnyFlag(ckBroken))
         return;
     // Only the minutes are compared: a clock on the right minute of a wrong hour stays put.
-    if (hv::DecodeDateTime(Game().CurrentDateTime).Minute != Minute)
+    if (hv::DecodeDateTime(GetGame().CurrentDateTime).Minute != Minute)
         AdvanceMinute();
 }
 
@@ -34,12 +34,12 @@ void TClock::AdvanceMinute()
     } else {
         ++Minute;
     }
-    if (Game().ShowClock)
-        Game().Sound().Play(10);
+    if (GetGame().ShowClock)
+        GetGame().Sound().Play(10);
 }
 
 bool TClock::ShowsGameTime() const
 {
-    const auto now = hv::DecodeDateTime(Game().CurrentDateTime);
+    const auto now = hv::DecodeDateTime(GetGame().CurrentDateTime);
     return now.Hour == Hour && now.Minute == Minute;
 }

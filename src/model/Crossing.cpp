@@ -74,7 +74,7 @@ constexpr uint32_t HoldingClosures = crClosedByOfficer | crClosedByKeeper | crMa
 
 void TCrossing::Step()
 {
-    if (ActivationDateTime > 0 && ActivationDateTime < Game().CurrentDateTime) {
+    if (ActivationDateTime > 0 && ActivationDateTime < GetGame().CurrentDateTime) {
         IncludeFlags(crClosed);
         ActivationDateTime = 0;
     }
@@ -95,7 +95,7 @@ void TCrossing::ApproachNotified(int16_t sectionId, bool fromTrack)
     const int16_t i = IndexOfSection(sectionId);
     if (fromTrack) {
         SetApproachFromTrack(i, true);
-    } else if (const TSection* section = Pult() ? Pult()->GetSection(sectionId) : nullptr) {
+    } else if (const TSection* section = GetPult() ? GetPult()->GetSection(sectionId) : nullptr) {
         switch (section->Flags & (sfOdd | sfEven)) {
         case sfOdd: SetApproach1(i, true); break;
         case sfEven: SetApproach2(i, true); break;
@@ -111,7 +111,7 @@ void TCrossing::ApproachCleared(int16_t sectionId, bool fromTrack)
     const int16_t i = IndexOfSection(sectionId);
     if (fromTrack) {
         SetApproachFromTrack(i, false);
-    } else if (const TSection* section = Pult() ? Pult()->GetSection(sectionId) : nullptr) {
+    } else if (const TSection* section = GetPult() ? GetPult()->GetSection(sectionId) : nullptr) {
         switch (section->Flags & (sfOdd | sfEven)) {
         case sfOdd: SetApproach1(i, false); break;
         case sfEven: SetApproach2(i, false); break;
@@ -126,7 +126,7 @@ void TCrossing::ArmActivation()
     // Later notices never move a pending moment.
     if (ActivationDateTime != 0 || HasAnyFlag(crClosed))
         return;
-    ActivationDateTime = Game().CurrentDateTime + ActivationInterval / hv::SecondsPerDay;
+    ActivationDateTime = GetGame().CurrentDateTime + ActivationInterval / hv::SecondsPerDay;
 }
 
 void TCrossing::TryOpen()
@@ -161,13 +161,13 @@ void TCrossing::ReleaseManualClosure()
 void TCrossing::BarrierOn()
 {
     IncludeFlags(crBarrierOn);
-    if (!Pult())
+    if (!GetPult())
         return;
     for (const int16_t sectionId : Sections) {
-        const TSection* section = Pult()->GetSection(sectionId);
+        const TSection* section = GetPult()->GetSection(sectionId);
         if (!section || section->RouteSignal < 0)
             continue;
-        if (TSignal* signal = Pult()->GetSignal(section->RouteSignal); signal && signal->IsOpenOnRoute(section->RouteNumber))
+        if (TSignal* signal = GetPult()->GetSignal(section->RouteSignal); signal && signal->IsOpenOnRoute(section->RouteNumber))
             signal->Close();
     }
 }
@@ -182,10 +182,10 @@ int TCrossing::ApproachCount() const
 
 bool TCrossing::AnySectionOccupied() const
 {
-    if (!Pult())
+    if (!GetPult())
         return false;
     for (const int16_t sectionId : Sections)
-        if (const TSection* section = Pult()->GetSection(sectionId); section && section->IsOccupied())
+        if (const TSection* section = GetPult()->GetSection(sectionId); section && section->IsOccupied())
             return true;
     return false;
 }

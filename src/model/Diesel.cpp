@@ -28,7 +28,7 @@ void TDiesel::SaveToXml(TXmlNode& node) const
 void TDiesel::Start()
 {
     if (!Started && StartingTime == 0)
-        StartingTime = Game().RandomIncSecond(5, 8);
+        StartingTime = GetGame().RandomIncSecond(5, 8);
 }
 
 void TDiesel::CompleteStart()
@@ -36,7 +36,7 @@ void TDiesel::CompleteStart()
     if (Started || FuelLifeTime <= 0)
         return;
     Started = true;
-    FuelLifeTime += Game().CurrentDateTime;
+    FuelLifeTime += GetGame().CurrentDateTime;
 }
 
 void TDiesel::Stop()
@@ -45,21 +45,21 @@ void TDiesel::Stop()
         StartingTime = 0;
     if (Started) {
         Started = false;
-        FuelLifeTime -= Game().CurrentDateTime;
+        FuelLifeTime -= GetGame().CurrentDateTime;
     }
 }
 
-void TDiesel::Refuel() { FuelLifeTime = FuelCapacity + (Started ? Game().CurrentDateTime : 0.0); }
+void TDiesel::Refuel() { FuelLifeTime = FuelCapacity + (Started ? GetGame().CurrentDateTime : 0.0); }
 
 bool TDiesel::IsFuelLow() const
 {
-    const double left = Started ? FuelLifeTime - Game().CurrentDateTime : FuelLifeTime;
+    const double left = Started ? FuelLifeTime - GetGame().CurrentDateTime : FuelLifeTime;
     return left < FuelLimit;
 }
 
 void TDiesel::Step()
 {
-    const TDateTime now = Game().CurrentDateTime;
+    const TDateTime now = GetGame().CurrentDateTime;
     if (StartingTime > 0 && StartingTime < now) {
         CompleteStart();
         StartingTime = 0;

@@ -26,7 +26,7 @@ void WriteAutomationList(TXmlNode& listNode, const TAutomationRoutes& list)
 }
 
 // Fires on the first step whose game time is strictly later than the stored moment.
-bool IsDue(TDateTime moment) { return moment > 0 && moment < Game().CurrentDateTime; }
+bool IsDue(const TGameContext& game, TDateTime moment) { return moment > 0 && moment < game.CurrentDateTime; }
 
 }  // namespace
 
@@ -39,8 +39,19 @@ TRegion* TEC::GetRegion(int index) const
 
 void TEC::SetRegion(int index, std::unique_ptr<TRegion> region)
 {
-    if (index >= 0 && static_cast<size_t>(index) < Regions.size())
+    if (index >= 0 && static_cast<size_t>(index) < Regions.size()) {
+        if (region)
+            region->SetPult(GetPult());
         Regions[static_cast<size_t>(index)] = std::move(region);
+    }
+}
+
+void TEC::SetPult(TPult* pult)
+{
+    TECObject::SetPult(pult);
+    for (const auto& region : Regions)
+        if (region)
+            region->SetPult(pult);
 }
 
 void TEC::SetRegionCount(int count) { Regions.resize(count > 0 ? static_cast<size_t>(count) : 0); }
@@ -66,6 +77,7 @@ void TEC::LoadFromXml(const TXmlNode& node)
         if (regions[i]->Name() != "Region")
             continue;
         auto region = std::make_unique<TRegion>();
+        region->SetPult(GetPult());
         region->LoadFromXml(*regions[i]);
         // The owner decides: a region belongs to the post whose list holds it.
         region->EC = ID;
@@ -142,7 +154,7 @@ void TEC::ResetRouteSetting()
     RouteSignal = -1;
     RouteDescriptor.clear();
     ExcludeFlags(efOdd | efEven | efTrain | efShunting);
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult)
         return;
     for (int i = 0; i < pult->GetSignalCount(); ++i) {
@@ -167,7 +179,7 @@ void TEC::ResetRouteSetting()
 
 void TEC::PromoteWaitingSignals()
 {
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult)
         return;
     for (int i = 0; i < pult->GetSignalCount(); ++i) {
@@ -196,7 +208,7 @@ void TEC::ToggleGroupCancel()
 
 void TEC::StartRouteCancel(TSignal& signal, uint32_t kind)
 {
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult)
         return;
     if (signal.HasAnyFlag(sgAutomatic)) {
@@ -246,7 +258,7 @@ void TEC::StartRouteCancel(TSignal& signal, uint32_t kind)
     CancellingSignal = signal.ID;
     CancellingRoute = signal.RouteLocked;
     // Without a delay the timer stays idle: the route waits for another release.
-    CancellingTimer = delay >= 0 ? Game().IncSecond(delay) : 0;
+    CancellingTimer = delay >= 0 ? GetGame().IncSecond(delay) : 0;
     IncludeFlags(bit);
 }
 
@@ -263,14 +275,14 @@ void TEC::ClearCancel()
 void TEC::ArtificialReleaseButton()
 {
     CounterButtonDown();
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (pult && HasAnyFlag(efArtificialRelease) && IRTimer == 0)
-        IRTimer = Game().IncSecond(pult->Interval210Sec);
+        IRTimer = GetGame().IncSecond(pult->Interval210Sec);
 }
 
 void TEC::FinishArtificialRelease(bool release)
 {
-    if (TPult* pult = Pult()) {
+    if (TPult* pult = GetPult()) {
         for (int i = 0; i < pult->GetSectionCount(); ++i) {
             TSection* section = pult->GetSection(i);
             if (!section || section->EC != ID || !section->HasAnyFlag(sfArtificialRelease))
@@ -299,11 +311,11 @@ void TEC::ClearArtificialRelease()
 
 void TEC::SwitchPowerButton()
 {
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult)
         return;
     if (!HasAnyFlag(efPowerCut)) {
-        SwitchesOffTimer = Game().IncSecond(2 * pult->Interval5Sec);
+        SwitchesOffTimer = GetGame().IncSecond(2 * pult->Interval5Sec);
         IncludeFlags(efPowerCut);
         return;
     }
@@ -319,7 +331,7 @@ void TEC::SwitchPowerOff()
 {
     SwitchesOffTimer = 0;
     IncludeFlags(efPowerOff);
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult)
         return;
     for (int i = 0; i < pult->GetSwitchCount(); ++i) {
@@ -357,7 +369,7 @@ void TEC::ToggleAutomation2() { ToggleAutomation(2, efAutomation2On, efAutomatio
 bool TEC::SetAutomationRoutes(int list)
 {
     const TAutomationRoutes* routes = AutomationList(list);
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!routes || !pult)
         return false;
     // All or nothing: every route must stand open before any becomes automatic.
@@ -379,7 +391,7 @@ bool TEC::SetAutomationRoutes(int list)
 void TEC::CancelAutomationRoutes(int list)
 {
     const TAutomationRoutes* routes = AutomationList(list);
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!routes || !pult)
         return;
     for (const TAutomationRoute& entry : *routes) {
@@ -404,11 +416,11 @@ void TEC::Step()
         if (region)
             region->Step();
 
-    if (IsDue(IRTimer))
+    if (IsDue(GetGame(), IRTimer))
         FinishArtificialRelease(true);
 
-    if (IsDue(CancellingTimer)) {
-        if (TPult* pult = Pult()) {
+    if (IsDue(GetGame(), CancellingTimer)) {
+        if (TPult* pult = GetPult()) {
             if (TSignal* signal = pult->GetSignal(CancellingSignal)) {
                 if (signal->GetRoute(CancellingRoute))
                     signal->StartRouteRelease(CancellingRoute);
@@ -418,6 +430,6 @@ void TEC::Step()
         ClearCancel();
     }
 
-    if (IsDue(SwitchesOffTimer))
+    if (IsDue(GetGame(), SwitchesOffTimer))
         SwitchPowerOff();
 }

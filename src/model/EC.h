@@ -92,6 +92,8 @@ public:
     void SetRegion(int index, std::unique_ptr<TRegion> region);
     // New slots are empty; slots cut off are freed.
     void SetRegionCount(int count);
+    // The regions belong to the post's panel.
+    void SetPult(TPult* pult) override;
     // One name per slot, an empty slot giving an empty name, so that a choice from the list is a
     // region index.
     void GetRegionNames(TStringList& names) const;

@@ -40,16 +40,21 @@ void TGameContext::SetSealRegisterListener(ISealRegisterListener* listener)
 
 void TGameContext::SetRandomSource(hv::IRandomSource* source) { Random = source ? source : &OwnRandom; }
 
-TGameContext& Game()
+TGameContext& TGameContext::Detached()
 {
-    static TGameContext* fallback = [] {
-        // The fallback must not become the current game itself.
+    static TGameContext* detached = [] {
+        // It must not become the current game itself.
         static TGameContext context;
         TOpenGames::Leave(&context);
         return &context;
     }();
+    return *detached;
+}
+
+TGameContext& Game()
+{
     TGameContext* current = TOpenGames::Current();
-    return current ? *current : *fallback;
+    return current ? *current : TGameContext::Detached();
 }
 
 bool HasGame() { return TOpenGames::Current() != nullptr; }

@@ -4,12 +4,19 @@
 #include <string>
 
 #include "core/DateTime.h"
+#include "core/NewestInstance.h"
 #include "core/Random.h"
 #include "core/Sinks.h"
 
+class TPult;
+class TTrackLayout;
+class TTimeTable;
+
 // What the interlocking model needs of the open game: the clock, the options, the sound output,
-// the seal register and the random source. The game of the simulation layer is one of these; a
-// model test makes a bare one. The newest one is reachable through Game() until it is destroyed.
+// the seal register and the random source, and the panel, track layout and timetable made for it.
+// The game of the simulation layer is one of these; a model test makes a bare one. Every model
+// object reaches its own game through its panel; the newest game is also reachable through Game()
+// until it is destroyed, for the windows.
 class TGameContext {
 public:
     TGameContext();
@@ -54,6 +61,20 @@ public:
     ISoundSink& Sound() const { return *SoundManager; }
     ISealRegisterListener& SealRegister() const { return *SealRegisterListener; }
     hv::IRandomSource& RandomSource() const { return *Random; }
+
+    // The game's panel, track layout and timetable: the newest of those made for this game that
+    // still live (so a fresh one read to replace the current one takes over only once it exists,
+    // and one thrown away leaves the current one); nullptr while none is.
+    TPult* GetPult() const { return Pults.Current(); }
+    TTrackLayout* GetTrackLayout() const { return TrackLayouts.Current(); }
+    TTimeTable* GetTimeTable() const { return TimeTables.Current(); }
+    // Called by their constructors and destructors.
+    hv::TNewestOf<TPult> Pults;
+    hv::TNewestOf<TTrackLayout> TrackLayouts;
+    hv::TNewestOf<TTimeTable> TimeTables;
+
+    // The context of an object that belongs to no game: every default, silent, never current.
+    static TGameContext& Detached();
 
     // Installed by the windows (or by tests); each falls back to a silent object when null.
     void SetSoundManager(ISoundSink* sink);

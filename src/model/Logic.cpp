@@ -6,6 +6,11 @@
 #include "core/Format.h"
 #include "EC.h"
 
+TGameContext& TFlaggedObject::GetGame() const
+{
+    return OwnerPult ? OwnerPult->GetGame() : TGameContext::Detached();
+}
+
 bool TFlaggedObject::Validate(std::string& message) const
 {
     if (ID >= 0) {
@@ -92,16 +97,16 @@ void TECObject::FillInfo(TStringList& lines, bool withTime) const
 {
     lines.clear();
     if (withTime)
-        lines.push_back("Актуальность на " + hv::FormatHHMMSS(Game().CurrentDateTime));
+        lines.push_back("Актуальность на " + hv::FormatHHMMSS(GetGame().CurrentDateTime));
     lines.push_back(GetTypeName(false) + " " + Name);
     if (EC >= 0)
-        if (const TEC* post = Pult() ? Pult()->GetEC(EC) : nullptr)
+        if (const TEC* post = GetPult() ? GetPult()->GetEC(EC) : nullptr)
             lines.push_back(post->GetTypeName(false) + ": " + post->Name);
 }
 
 std::string TECObject::GetHintTitle() const
 {
-    if (!Game().ShowDebugInfo)
+    if (!GetGame().ShowDebugInfo)
         return GetTypeName(true);
     return "[" + hv::FormatHex(Flags, 8).substr(1) + "]\r" + GetTypeName(true);
 }

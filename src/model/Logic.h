@@ -8,6 +8,9 @@
 
 using TStringList = std::vector<std::string>;
 
+class TPult;
+class TGameContext;
+
 // Root of every model object: an identifier (its index in its list) and a word of state bits.
 class TFlaggedObject {
 public:
@@ -32,8 +35,19 @@ public:
     bool HasAllFlags(uint32_t mask) const { return (Flags & mask) == mask; }
     void SetFlag(uint32_t mask, bool on) { on ? IncludeFlags(mask) : ExcludeFlags(mask); }
 
+    // The panel the object belongs to, and through it the game: every neighbour is looked up
+    // there. Whoever owns the object sets it when it makes or reads it, and an object passes it on
+    // to the objects it owns; an object made alone belongs to no panel and acts as on an empty one,
+    // in a silent game with every default.
+    TPult* GetPult() const { return OwnerPult; }
+    TGameContext& GetGame() const;
+    virtual void SetPult(TPult* pult) { OwnerPult = pult; }
+
     int16_t ID = -1;
     uint32_t Flags = 0;
+
+private:
+    TPult* OwnerPult = nullptr;
 };
 
 // A model object with a place on the panel (cells, or pixels for the clock and banners).

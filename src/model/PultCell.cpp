@@ -279,7 +279,7 @@ int16_t TPultCell::GetLayerBlock(int layer) const
         return -1;
     // A switch key with its red cap on shows the capped key, the picture block behind it.
     if (layer == 3 && Algorithm == 4)
-        if (const TSwitch* sw = Pult() ? Pult()->GetSwitch(Switch) : nullptr; sw && sw->HasRedCap())
+        if (const TSwitch* sw = GetPult() ? GetPult()->GetSwitch(Switch) : nullptr; sw && sw->HasRedCap())
             return static_cast<int16_t>(l->SubBlock + 1);
     return l->SubBlock;
 }
@@ -310,7 +310,7 @@ TRegion* TPultCell::GetLinkedRegion(const TPult& pult) const
 
 void TPultCell::Click(int x)
 {
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult)
         return;
     TSection* section = pult->GetSection(Section1);
@@ -337,7 +337,7 @@ void TPultCell::Click(int x)
     case -31:
     case -32:
         // The administrator's occupancy toggle.
-        if (Game().ToggleByAdmin)
+        if (GetGame().ToggleByAdmin)
             onSection([](TSection& s) { s.ToggleOccupied(); });
         break;
     case 1:
@@ -499,7 +499,7 @@ int16_t TPultCell::GetLayerFrame(int layer) const
     // An empty layer shows its Phase as it stands: -1 unless the document gave one.
     if (l->SubBlock < 0)
         return l->Phase;
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     if (!pult)
         return l->Phase;
     int16_t offset = 0;
@@ -698,7 +698,7 @@ int16_t TPultCell::ButtonOffset(const TPult& pult) const
 std::string TPultCell::GetHint() const
 {
     std::string hint(hv::CellHintText(CellHintIndex));
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     if (!pult)
         return hint;
 
@@ -737,6 +737,6 @@ std::string TPultCell::GetSealText() const
 void TPultCell::SetSeal()
 {
     SubBlockLayers[3].Phase = spSealed;
-    SealDateTime = Game().CurrentDateTime;
-    Game().SealRegister().SealsChanged();
+    SealDateTime = GetGame().CurrentDateTime;
+    GetGame().SealRegister().SealsChanged();
 }

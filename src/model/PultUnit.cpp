@@ -9,7 +9,7 @@ namespace {
 using TOpenPults = hv::TNewestInstance<TPult>;
 
 template <class T>
-void ReadObjectList(const TXmlNode& parent, std::string_view name, std::vector<std::unique_ptr<T>>& list)
+void ReadObjectList(TPult& pult, const TXmlNode& parent, std::string_view name, std::vector<std::unique_ptr<T>>& list)
 {
     // Items are taken by position, whatever their element names.
     const std::vector<TXmlNode*> children = parent.RequiredNode(name).ChildElements();
@@ -17,6 +17,7 @@ void ReadObjectList(const TXmlNode& parent, std::string_view name, std::vector<s
     list.resize(children.size());
     for (size_t i = 0; i < children.size(); ++i) {
         list[i] = std::make_unique<T>();
+        list[i]->SetPult(&pult);
         list[i]->LoadFromXml(*children[i]);
     }
 }
@@ -63,16 +64,21 @@ void WritePlacement(TXmlNode& node, int16_t x, int16_t y, int16_t dx, int16_t dy
 
 TPult* Pult() { return TOpenPults::Current(); }
 
-TPult::TPult() : Diesel(std::make_unique<TDiesel>()), Clock(std::make_unique<TClock>())
+TPult::TPult(TGameContext& game)
+    : Game(game), Diesel(std::make_unique<TDiesel>()), Clock(std::make_unique<TClock>())
 {
+    Diesel->SetPult(this);
+    Clock->SetPult(this);
     SetWidth(1);
     SetHeight(1);
+    Game.Pults.Enter(this);
     TOpenPults::Enter(this);
 }
 
 TPult::~TPult()
 {
     TOpenPults::Leave(this);
+    Game.Pults.Leave(this);
 }
 
 void TPult::SetWidth(uint16_t newWidth)
@@ -105,6 +111,8 @@ void TPult::SetCell(int col, int row, std::unique_ptr<TPultCell> cell)
 {
     if (col < 0 || row < 0 || col >= Width || row >= Height)
         return;
+    if (cell)
+        cell->SetPult(this);
     Cells[static_cast<size_t>(col)][static_cast<size_t>(row)] = std::move(cell);
 }
 
@@ -157,11 +165,11 @@ void TPult::LoadFromXml(const TXmlNode& node)
         const int16_t row = cell->Y;
         SetCell(col, row, std::move(cell));
     }
-    ReadObjectList(node, "Sections", Sections);
-    ReadObjectList(node, "Signals", Signals);
-    ReadObjectList(node, "Switches", Switches);
-    ReadObjectList(node, "ECs", ECs);
-    ReadObjectList(node, "Crossings", Crossings);
+    ReadObjectList(*this, node, "Sections", Sections);
+    ReadObjectList(*this, node, "Signals", Signals);
+    ReadObjectList(*this, node, "Switches", Switches);
+    ReadObjectList(*this, node, "ECs", ECs);
+    ReadObjectList(*this, node, "Crossings", Crossings);
 
     const std::vector<TXmlNode*> joints = node.RequiredNode("Joints").ChildElements();
     Joints.assign(joints.size(), TPultJoint{});
@@ -178,13 +186,13 @@ void TPult::LoadFromXml(const TXmlNode& node)
         label.LabelText = labels[i]->ReadAttributeString("LabelText");
     }
 
-    ReadObjectList(node, "Banners", Banners);
+    ReadObjectList(*this, node, "Banners", Banners);
     Diesel->LoadFromXml(node.RequiredNode("Diesel"));
     Clock->LoadFromXml(node.RequiredNode("Clock"));
 
     // A saved long-switching alarm rings again; the bell waits for its button.
     UpdateSwitchingAlarm();
-    LastActionTime = Game().CurrentDateTime;
+    LastActionTime = GetGame().CurrentDateTime;
 }
 
 void TPult::SaveToXml(TXmlNode& node) const
@@ -275,7 +283,7 @@ void TPult::Step()
 
     // Strictly later: a switch out of control for exactly the interval does not ring yet.
     if (SwitchingTime > 0 && !HasAnyFlag(pfLongSwitching) &&
-        Game().CurrentDateTime - SwitchingTime > hv::SecondsToDays(Interval5Sec)) {
+        GetGame().CurrentDateTime - SwitchingTime > hv::SecondsToDays(Interval5Sec)) {
         IncludeFlags(pfLongSwitching);
         UpdateSwitchingAlarm();
     }
@@ -295,9 +303,9 @@ void TPult::AdvanceBlinkPhase()
 void TPult::UpdateBell()
 {
     if (HasAnyFlag(pfBell))
-        Game().Sound().Play(BellSound);
+        GetGame().Sound().Play(BellSound);
     else
-        Game().Sound().Stop(BellSound);
+        GetGame().Sound().Stop(BellSound);
 }
 
 void TPult::UpdateSwitchingAlarm()
@@ -305,9 +313,9 @@ void TPult::UpdateSwitchingAlarm()
     // The alarm rings while a switch is too long out of control and the bell-off button is not
     // latched, and also while the button stays latched after the fault has gone.
     if (HasAnyFlag(pfBellOff) != HasAnyFlag(pfLongSwitching))
-        Game().Sound().Play(SwitchingAlarmSound);
+        GetGame().Sound().Play(SwitchingAlarmSound);
     else
-        Game().Sound().Stop(SwitchingAlarmSound);
+        GetGame().Sound().Stop(SwitchingAlarmSound);
 }
 
 void TPult::CellMouseDown(int col, int row, int x)
@@ -320,14 +328,14 @@ void TPult::CellMouseDown(int col, int row, int x)
         return;
     const TCellAlgorithm algorithm = cell->Algorithm;
     const bool signalCell = algorithm >= 21 && algorithm <= 24;
-    if (signalCell && !Game().ClicableSignals)
+    if (signalCell && !GetGame().ClicableSignals)
         return;
 
-    LastActionTime = Game().CurrentDateTime;
+    LastActionTime = GetGame().CurrentDateTime;
     PressedCell = TSmallPoint{static_cast<int16_t>(col), static_cast<int16_t>(row)};
     const bool clicks = (algorithm >= 1 && algorithm <= 28) || (algorithm >= 31 && algorithm <= 50);
-    if (Game().SoundClick && clicks) {
-        Game().Sound().Play(PressClickSound);
+    if (GetGame().SoundClick && clicks) {
+        GetGame().Sound().Play(PressClickSound);
         // A switch key stays where it is turned: it makes no release click.
         if (algorithm < 4 || algorithm > 6)
             ReleaseClickPending = true;
@@ -370,15 +378,15 @@ void TPult::CellRightClick(int col, int row)
         cell->SetLayerPhase(3, spOpen);
     if (cell->IsRegisterCap()) {
         // Stamped whether or not the cap changed.
-        cell->SealDateTime = Game().CurrentDateTime;
-        Game().SealRegister().SealsChanged();
+        cell->SealDateTime = GetGame().CurrentDateTime;
+        GetGame().SealRegister().SealsChanged();
     }
 }
 
 void TPult::CellMouseUp(int col, int row)
 {
     if (ReleaseClickPending) {
-        Game().Sound().Play(ReleaseClickSound);
+        GetGame().Sound().Play(ReleaseClickSound);
         ReleaseClickPending = false;
     }
     if (TPultCell* cell = GetCell(col, row)) {
@@ -430,7 +438,7 @@ void TPult::CellMouseUp(int col, int row)
 
 bool TPult::CheckAutoPause()
 {
-    const TGameContext& game = Game();
+    const TGameContext& game = GetGame();
     if (!game.AutoPause || !(LastActionTime + hv::SecondsToDays(60.0 * game.AutoPauseInterval) < game.CurrentDateTime))
         return false;
     LastActionTime = game.CurrentDateTime;

@@ -58,8 +58,11 @@ public:
     static constexpr int PressClickSound = 8;
     static constexpr int ReleaseClickSound = 9;
 
-    TPult();
+    // A panel belongs to one game for its whole life; it becomes that game's panel (and the newest
+    // panel of the process) until it is destroyed.
+    explicit TPult(TGameContext& game);
     ~TPult() override;
+    TGameContext& GetGame() const { return Game; }
 
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
@@ -110,12 +113,13 @@ public:
     int16_t GetJointCount() const { return Count(Joints); }
     int16_t GetLabelCount() const { return Count(Labels); }
 
-    void SetSection(int index, std::unique_ptr<TSection> object) { Put(Sections, index, std::move(object)); }
-    void SetSignal(int index, std::unique_ptr<TSignal> object) { Put(Signals, index, std::move(object)); }
-    void SetSwitch(int index, std::unique_ptr<TSwitch> object) { Put(Switches, index, std::move(object)); }
-    void SetEC(int index, std::unique_ptr<TEC> object) { Put(ECs, index, std::move(object)); }
-    void SetCrossing(int index, std::unique_ptr<TCrossing> object) { Put(Crossings, index, std::move(object)); }
-    void SetBanner(int index, std::unique_ptr<TBanner> object) { Put(Banners, index, std::move(object)); }
+    // The object becomes this panel's.
+    void SetSection(int index, std::unique_ptr<TSection> object) { PutOwned(Sections, index, std::move(object)); }
+    void SetSignal(int index, std::unique_ptr<TSignal> object) { PutOwned(Signals, index, std::move(object)); }
+    void SetSwitch(int index, std::unique_ptr<TSwitch> object) { PutOwned(Switches, index, std::move(object)); }
+    void SetEC(int index, std::unique_ptr<TEC> object) { PutOwned(ECs, index, std::move(object)); }
+    void SetCrossing(int index, std::unique_ptr<TCrossing> object) { PutOwned(Crossings, index, std::move(object)); }
+    void SetBanner(int index, std::unique_ptr<TBanner> object) { PutOwned(Banners, index, std::move(object)); }
     void SetJoint(int index, const TPultJoint& joint) { Put(Joints, index, joint); }
     void SetLabel(int index, const TPultLabel& label) { Put(Labels, index, label); }
     // New places are empty; places that fall away are freed.
@@ -194,6 +198,13 @@ private:
             list[static_cast<size_t>(index)] = std::forward<V>(value);
     }
     template <class T>
+    void PutOwned(std::vector<std::unique_ptr<T>>& list, int index, std::unique_ptr<T> object)
+    {
+        if (object && index >= 0 && static_cast<size_t>(index) < list.size())
+            object->SetPult(this);
+        Put(list, index, std::move(object));
+    }
+    template <class T>
     static void Resize(std::vector<T>& list, int count)
     {
         list.resize(count > 0 ? static_cast<size_t>(count) : 0);
@@ -207,6 +218,7 @@ private:
         return nullptr;
     }
 
+    TGameContext& Game;
     // Cells[column][row]; every column holds Height places.
     std::vector<std::vector<std::unique_ptr<TPultCell>>> Cells;
     uint16_t Width = 0;
@@ -223,5 +235,6 @@ private:
     std::vector<std::unique_ptr<TBanner>> Banners;
 };
 
-// The panel of the open game; nullptr while none exists.
+// The newest live panel, for the windows; nullptr while none exists. The model itself reaches its
+// own panel through each object.
 TPult* Pult();

@@ -23,6 +23,14 @@ void WriteStaff(TXmlNode& node, std::string_view name, const std::unique_ptr<TSt
 
 }  // namespace
 
+void TRegion::SetPult(TPult* pult)
+{
+    TECObject::SetPult(pult);
+    for (TStaff* staff : {Staff1.get(), Staff2.get()})
+        if (staff)
+            staff->SetPult(pult);
+}
+
 void TRegion::LoadFromXml(const TXmlNode& node)
 {
     TECObject::LoadFromXml(node);
@@ -36,6 +44,7 @@ void TRegion::LoadFromXml(const TXmlNode& node)
     // longer names.
     Staff1 = ReadStaff(node, "Staff1");
     Staff2 = ReadStaff(node, "Staff2");
+    SetPult(GetPult());
 }
 
 void TRegion::SaveToXml(TXmlNode& node) const
@@ -57,13 +66,13 @@ namespace {
 
 bool IsDirection(uint32_t direction) { return direction == rgOdd || direction == rgEven; }
 
-bool IsDue(TDateTime moment) { return moment > 0 && moment < Game().CurrentDateTime; }
+bool IsDue(const TGameContext& game, TDateTime moment) { return moment > 0 && moment < game.CurrentDateTime; }
 
 }  // namespace
 
 TEC* TRegion::GetOwnerEC() const
 {
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     return pult ? pult->GetEC(EC) : nullptr;
 }
 
@@ -115,7 +124,7 @@ void TRegion::HandOver()
     IncludeFlags(rgHandedOver);
     ToggleFlags(rgHandOverButton);
     TimeToUnlocking = 0;
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult)
         return;
     for (int i = 0; i < pult->GetSwitchCount(); ++i) {
@@ -128,16 +137,16 @@ void TRegion::HandOver()
 
 void TRegion::TakeBack()
 {
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (pult && HasAnyFlag(rgHandedOver) && !HasAnyFlag(rgHandOverButton) && TimeToUnlocking == 0)
-        TimeToUnlocking = Game().IncSecond(pult->Interval210Sec);
+        TimeToUnlocking = GetGame().IncSecond(pult->Interval210Sec);
 }
 
 void TRegion::FinishUnlocking()
 {
     ExcludeFlags(rgHandedOver);
     TimeToUnlocking = 0;
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult)
         return;
     // Keys turned under local control take effect now.
@@ -167,10 +176,10 @@ void TRegion::UseAssent(int ecId)
 {
     IncludeFlags(rgTrainOnStage);
     ExcludeFlags(rgAssent);
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     const TEC* post = pult ? pult->GetEC(ecId) : nullptr;
     if (post && post->ECType == etBellPost)
-        Game().Sound().Play(LineBellSound);
+        GetGame().Sound().Play(LineBellSound);
 }
 
 void TRegion::FixArrivalButton(uint32_t direction)
@@ -185,10 +194,10 @@ void TRegion::GiveArrival(uint32_t direction, int ecId)
     if (!IsDirection(direction) || !HasAllFlags(direction | rgArrivalFixed) || HasAnyFlag(BusyFlagOf(direction)))
         return;
     ExcludeFlags(direction | rgTrainOnStage | rgArrivalFixed);
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     const TEC* post = pult ? pult->GetEC(ecId) : nullptr;
     if (post && post->ECType == etBellPost)
-        Game().Sound().Play(LineBellSound);
+        GetGame().Sound().Play(LineBellSound);
 }
 
 // ---- Auxiliary buttons: they act only while held, and only at the sending end ----
@@ -273,7 +282,7 @@ void TRegion::StaffButton(int end)
 // Signals of that end standing open onto this track mark their departure again.
 void TRegion::MarkDeparturesAgain(int16_t station)
 {
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult || station < 0)
         return;
     for (int i = 0; i < pult->GetSignalCount(); ++i) {
@@ -302,7 +311,7 @@ bool TRegion::CanDepartOnto(const TRoute& route) const
         if (!free)
             return false;
         // An occupied block section of the route's direction keeps the line closed.
-        const TPult* pult = Pult();
+        const TPult* pult = GetPult();
         for (int i = 0; pult && i < pult->GetSectionCount(); ++i) {
             const TSection* section = pult->GetSection(i);
             if (!section || section->EC != EC || section->Region != ID || !section->IsOccupied())
@@ -328,7 +337,7 @@ bool TRegion::IsReverseBlocked(int ecId, bool normal) const
 {
     if (TimeToReverse > 0)
         return true;
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     if (normal && pult) {
         for (int i = 0; i < pult->GetSectionCount(); ++i) {
             const TSection* section = pult->GetSection(i);
@@ -353,7 +362,7 @@ void TRegion::StartReverse(int ecId, bool normal)
         return;
     if (normal ? !(HasAnyFlag(rgAssent) || !HasAnyFlag(rgConsentRequired)) : !HasAnyFlag(rgAuxMode))
         return;
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult)
         return;
 
@@ -384,7 +393,7 @@ void TRegion::StartReverse(int ecId, bool normal)
         IncludeFlags(rgReverseToOdd);
     if (ecId == station2)
         IncludeFlags(rgReverseToEven);
-    TimeToReverse = Game().IncSecond(2);
+    TimeToReverse = GetGame().IncSecond(2);
 }
 
 void TRegion::FinishReverse()
@@ -402,7 +411,7 @@ void TRegion::FinishReverse()
     IncludeFlags(direction);
     ExcludeFlags(rgReverseToOdd | rgReverseToEven);
 
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (pult && signalBit) {
         // The block signals of the new direction set their first route and work automatically.
         for (int i = 0; i < pult->GetSignalCount(); ++i) {
@@ -423,8 +432,8 @@ void TRegion::FinishReverse()
 
 void TRegion::Step()
 {
-    if (IsDue(TimeToUnlocking))
+    if (IsDue(GetGame(), TimeToUnlocking))
         FinishUnlocking();
-    if (IsDue(TimeToReverse))
+    if (IsDue(GetGame(), TimeToReverse))
         FinishReverse();
 }

@@ -82,7 +82,10 @@ public:
     bool IsDirectionTowards(int ecId) const;
     bool IsDirectionFrom(int ecId) const;
 
-    // The owning post (the post EC names in the open panel), nullptr when there is none.
+    // The staffs belong to the region's panel.
+    void SetPult(TPult* pult) override;
+
+    // The owning post (the post EC names in the region's panel), nullptr when there is none.
     TEC* GetOwnerEC() const;
 
     int16_t RouteSignal1 = -1;

@@ -10,11 +10,11 @@ namespace {
 
 size_t ClampedSize(int count) { return count > 0 ? static_cast<size_t>(count) : 0; }
 
-TSection* PanelSection(int index) { return Pult() ? Pult()->GetSection(index) : nullptr; }
-TSwitch* PanelSwitch(int index) { return Pult() ? Pult()->GetSwitch(index) : nullptr; }
-TSignal* PanelSignal(int index) { return Pult() ? Pult()->GetSignal(index) : nullptr; }
-TEC* PanelEC(int index) { return Pult() ? Pult()->GetEC(index) : nullptr; }
-TCrossing* PanelCrossing(int index) { return Pult() ? Pult()->GetCrossing(index) : nullptr; }
+TSection* PanelSection(const TPult* pult, int index) { return pult ? pult->GetSection(index) : nullptr; }
+TSwitch* PanelSwitch(const TPult* pult, int index) { return pult ? pult->GetSwitch(index) : nullptr; }
+TSignal* PanelSignal(const TPult* pult, int index) { return pult ? pult->GetSignal(index) : nullptr; }
+TEC* PanelEC(const TPult* pult, int index) { return pult ? pult->GetEC(index) : nullptr; }
+TCrossing* PanelCrossing(const TPult* pult, int index) { return pult ? pult->GetCrossing(index) : nullptr; }
 
 std::string FormatIndexed(const char* format, int first, int second = 0)
 {
@@ -31,7 +31,7 @@ void LockTrapOf(const TSwitch& guarded)
 {
     if (!guarded.HasTrapSwitch())
         return;
-    TSwitch* trap = PanelSwitch(guarded.TrapSwitch->SwitchID);
+    TSwitch* trap = PanelSwitch(guarded.GetPult(), guarded.TrapSwitch->SwitchID);
     if (!trap)
         return;
     trap->ExcludeFlags(swNeedMask);
@@ -41,7 +41,7 @@ void LockTrapOf(const TSwitch& guarded)
 
 bool TrapReached(const TSwitch& guarded)
 {
-    return !guarded.HasAnyFlag(swTrapProtection) || !guarded.HasTrapSwitch() || guarded.TrapSwitch->IsReached();
+    return !guarded.HasAnyFlag(swTrapProtection) || !guarded.HasTrapSwitch() || guarded.TrapSwitch->IsReached(guarded.GetPult());
 }
 
 char32_t UpperCodePoint(char32_t cp)
@@ -189,15 +189,15 @@ void TRoute::SetState(int i, const TSwitchState& state)
 
 void TRoute::SetSimpleRouteCount(int count) { SimpleRoutes.resize(ClampedSize(count)); }
 
-TSection* TRoute::SectionAt(int i) const { return PanelSection(GetSection(i)); }
+TSection* TRoute::SectionAt(int i) const { return PanelSection(GetPult(), GetSection(i)); }
 
 TSwitch* TRoute::SwitchOfState(int i) const
 {
     const TSwitchState* state = GetState(i);
-    return state ? PanelSwitch(state->SwitchID) : nullptr;
+    return state ? PanelSwitch(GetPult(), state->SwitchID) : nullptr;
 }
 
-TEC* TRoute::GetTrackEC() const { return LeadsOntoLine() ? PanelEC(TrackEC) : nullptr; }
+TEC* TRoute::GetTrackEC() const { return LeadsOntoLine() ? PanelEC(GetPult(), TrackEC) : nullptr; }
 
 TRegion* TRoute::GetTrackRegion() const
 {
@@ -218,7 +218,7 @@ bool TRoute::IsFlankSwitch(int i) const
 
 bool TRoute::MatchesTypedButtons() const
 {
-    const TEC* post = PanelEC(EC);
+    const TEC* post = PanelEC(GetPult(), EC);
     if (!post)
         return false;
     // The typed text must end on a word boundary of the descriptor.
@@ -257,7 +257,7 @@ bool TRoute::SwitchesInPosition() const
 {
     for (int i = 0; i < GetStateCount(); ++i) {
         const TSwitch* sw = SwitchOfState(i);
-        if (!sw || !GetState(i)->IsReached())
+        if (!sw || !GetState(i)->IsReached(GetPult()))
             return false;
         const TSwitch* partner = sw->IsPaired() ? sw->GetPartner() : nullptr;
         if (sw->ControlledMinus()) {
@@ -323,14 +323,14 @@ bool TRoute::CrossingsPermit() const
 
 void TRoute::RequestSwitches() const
 {
-    const bool preSetting = Pult() && Pult()->RoutePreSetting;
+    const bool preSetting = GetPult() && GetPult()->RoutePreSetting;
     if ((SectionsUsable() || preSetting) && NoPendingSwitchRequest()) {
         for (int i = 0; i < GetStateCount(); ++i)
             if (TSwitch* sw = SwitchOfState(i))
                 sw->RequestNeededPosition(GetState(i)->NeededState);
         return;
     }
-    if (TEC* post = PanelEC(EC))
+    if (TEC* post = PanelEC(GetPult(), EC))
         post->ResetRouteSetting();
 }
 
@@ -368,7 +368,7 @@ void TRoute::LockSections(int16_t signalId) const
     int16_t previousIndex = -1;
     for (int i = 0; i < GetSectionCount(); ++i) {
         const int16_t index = GetSection(i);
-        TSection* section = PanelSection(index);
+        TSection* section = PanelSection(GetPult(), index);
         if (!section)
             continue;
         section->CancelSwitchAutoReturn();
@@ -376,7 +376,7 @@ void TRoute::LockSections(int16_t signalId) const
         section->RouteNumber = ID;
         section->IncludeFlags(Flags & rfDirectionAndKindMask);
         if (section->HasAnyFlag(sfShuntingRoute) && HasAnyFlag(rfClosesCrossings))
-            if (TCrossing* crossing = PanelCrossing(section->Crossing))
+            if (TCrossing* crossing = PanelCrossing(GetPult(), section->Crossing))
                 crossing->ApproachNotified(index, false);
         // The first section's previous and the last one's next stay as a release left them.
         if (previous) {
@@ -417,7 +417,7 @@ void TRoute::ReleaseFlankSwitches() const
 
 void TRoute::MarkDescriptorButtons(bool light) const
 {
-    if (!Pult() || !PanelEC(EC))
+    if (!GetPult() || !PanelEC(GetPult(), EC))
         return;
     // Train and shunting buttons of a signal differ only in letter case, so both light the signal.
     const std::string text = hv::UpperCaseText(Descriptor);
@@ -429,8 +429,8 @@ void TRoute::MarkDescriptorButtons(bool light) const
             end = text.size();
         const std::string_view word(text.data() + start, end - start);
         if (!first && !word.empty())
-            for (int s = 0; s < Pult()->GetSignalCount(); ++s)
-                if (TSignal* signal = Pult()->GetSignal(s); signal && signal->EC == EC && signal->Name == word)
+            for (int s = 0; s < GetPult()->GetSignalCount(); ++s)
+                if (TSignal* signal = GetPult()->GetSignal(s); signal && signal->EC == EC && signal->Name == word)
                     signal->SetFlag(sgMarked, light);
         first = false;
         start = end + 1;
@@ -443,7 +443,7 @@ void TRoute::ActivateCrossing() const
         const TSection* section = SectionAt(i);
         if (!section)
             continue;
-        if (TCrossing* crossing = PanelCrossing(section->Crossing)) {
+        if (TCrossing* crossing = PanelCrossing(GetPult(), section->Crossing)) {
             crossing->ApproachNotified(GetSection(i), false);
             return;
         }
@@ -452,8 +452,8 @@ void TRoute::ActivateCrossing() const
 
 bool TRoute::Validate(std::string& message) const
 {
-    const int switchCount = Pult() ? Pult()->GetSwitchCount() : 0;
-    const int sectionCount = Pult() ? Pult()->GetSectionCount() : 0;
+    const int switchCount = GetPult() ? GetPult()->GetSwitchCount() : 0;
+    const int sectionCount = GetPult() ? GetPult()->GetSectionCount() : 0;
     for (int i = 0; i < GetStateCount(); ++i) {
         const int16_t id = GetState(i)->SwitchID;
         if (id < 0 || id >= switchCount) {
@@ -467,7 +467,7 @@ bool TRoute::Validate(std::string& message) const
             return false;
         }
         for (const TSimpleRouteRef& ref : SimpleRoutes) {
-            const TSignal* signal = PanelSignal(ref.Signal);
+            const TSignal* signal = PanelSignal(GetPult(), ref.Signal);
             if (!signal || !signal->GetRoute(ref.Route)) {
                 message = FormatIndexed("В маршруте %d вложенные маршруты вне диапазона", ID);
                 return false;
@@ -500,7 +500,7 @@ void TRoute::FillInfo(TStringList& lines, bool withTime) const
     if (IsComposite()) {
         lines.push_back("Состоит из простых маршрутов:");
         for (const TSimpleRouteRef& ref : SimpleRoutes) {
-            const TSignal* signal = PanelSignal(ref.Signal);
+            const TSignal* signal = PanelSignal(GetPult(), ref.Signal);
             const TRoute* route = signal ? signal->GetRoute(ref.Route) : nullptr;
             if (route)
                 lines.push_back(route->Name + " от сигнала " + signal->Name);
@@ -510,11 +510,11 @@ void TRoute::FillInfo(TStringList& lines, bool withTime) const
     if (!ControlledStates.empty()) {
         lines.push_back("Стрелки, входящие в маршрут:");
         for (const TSwitchState& state : ControlledStates)
-            if (const TSwitch* sw = PanelSwitch(state.SwitchID))
+            if (const TSwitch* sw = PanelSwitch(GetPult(), state.SwitchID))
                 lines.push_back(sw->Name + " " + std::string(hv::SwitchPositionMark(state.NeededState)));
     }
     lines.push_back("Замыкаемые участки:");
     for (int16_t index : Sections)
-        if (const TSection* section = PanelSection(index))
+        if (const TSection* section = PanelSection(GetPult(), index))
             lines.push_back(section->Name);
 }

@@ -57,7 +57,7 @@ std::string TSection::GetTypeName(bool) const { return "Участок"; }
 
 // ---- Links ----
 
-TEC* TSection::GetPost() const { return Pult() ? Pult()->GetEC(EC) : nullptr; }
+TEC* TSection::GetPost() const { return GetPult() ? GetPult()->GetEC(EC) : nullptr; }
 
 TRegion* TSection::GetRegion() const
 {
@@ -65,7 +65,7 @@ TRegion* TSection::GetRegion() const
     return post ? post->GetRegion(Region) : nullptr;
 }
 
-TSignal* TSection::GetRouteSignal() const { return Pult() ? Pult()->GetSignal(RouteSignal) : nullptr; }
+TSignal* TSection::GetRouteSignal() const { return GetPult() ? GetPult()->GetSignal(RouteSignal) : nullptr; }
 
 TRoute* TSection::GetRoute() const
 {
@@ -73,9 +73,9 @@ TRoute* TSection::GetRoute() const
     return signal ? signal->GetRoute(RouteNumber) : nullptr;
 }
 
-TSection* TSection::GetPrevious() const { return Pult() ? Pult()->GetSection(PreviousInRoute) : nullptr; }
+TSection* TSection::GetPrevious() const { return GetPult() ? GetPult()->GetSection(PreviousInRoute) : nullptr; }
 
-TSection* TSection::GetNext() const { return Pult() ? Pult()->GetSection(NextInRoute) : nullptr; }
+TSection* TSection::GetNext() const { return GetPult() ? GetPult()->GetSection(NextInRoute) : nullptr; }
 
 TEC* TSection::GetOwnerEC() const
 {
@@ -87,7 +87,7 @@ TEC* TSection::GetOwnerEC() const
 
 int TSection::SubSectionCount() const
 {
-    const TTrackLayout* layout = TrackLayout();
+    const TTrackLayout* layout = GetGame().GetTrackLayout();
     if (!layout)
         return 0;
     int count = 0;
@@ -113,7 +113,7 @@ void TSection::ToggleOccupied()
 
 void TSection::LockApproached() const
 {
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult)
         return;
     for (int i = 0; i < pult->GetSignalCount(); ++i) {
@@ -130,7 +130,7 @@ void TSection::LockApproached() const
 
 void TSection::OnOccupied()
 {
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult)
         return;
     LockApproached();
@@ -179,15 +179,15 @@ void TSection::OnOccupied()
 
     if (const TRegion* region = GetRegion()) {
         if (HasAnyFlag(sfOddBell) && region->HasAnyFlag(rgOdd))
-            Game().Sound().Play(1);
+            GetGame().Sound().Play(1);
         if (HasAnyFlag(sfEvenBell) && region->HasAnyFlag(rgEven))
-            Game().Sound().Play(2);
+            GetGame().Sound().Play(2);
     }
 }
 
 void TSection::OnFreed()
 {
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult)
         return;
     CrossingApproachFreed();
@@ -223,7 +223,7 @@ void TSection::OnFreed()
 
 void TSection::CheckPassedSignals()
 {
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     for (int i = 0; pult && i < pult->GetSignalCount(); ++i) {
         TSignal* signal = pult->GetSignal(i);
         if (!signal || signal->SectionFrom != ID)
@@ -250,15 +250,15 @@ void TSection::CheckPassedSignals()
 
 void TSection::StartReleaseTimer()
 {
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     const double seconds = pult && pult->Pause6sec ? pult->Interval6Sec : 0.4;
-    TimeToUnlocking = Game().CurrentDateTime + hv::SecondsToDays(seconds);
+    TimeToUnlocking = GetGame().CurrentDateTime + hv::SecondsToDays(seconds);
 }
 
 void TSection::Step()
 {
     // Strictly later: a timer never fires on its own moment.
-    if (TimeToUnlocking > 0 && TimeToUnlocking < Game().CurrentDateTime)
+    if (TimeToUnlocking > 0 && TimeToUnlocking < GetGame().CurrentDateTime)
         Release();
 }
 
@@ -284,7 +284,7 @@ void TSection::ReleaseLineMark() const
 
 void TSection::Release()
 {
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (!pult)
         return;
     if (TSignal* signal = GetRouteSignal()) {
@@ -362,7 +362,7 @@ bool TSection::RequestBarrier()
 {
     if (HasAnyFlag(sfBarrierRequested))
         return false;
-    Game().Sound().Play(4);
+    GetGame().Sound().Play(4);
     IncludeFlags(sfBarrierRequested);
     return true;
 }
@@ -371,7 +371,7 @@ void TSection::SwitchBarrierOn()
 {
     if (!HasAnyFlag(sfBarrierRequested) || IsLocked())
         return;
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     for (int i = 0; pult && i < pult->GetSignalCount(); ++i) {
         const TSignal* signal = pult->GetSignal(i);
         if (signal && signal->SectionFrom == ID && (signal->RouteLocked >= 0 || signal->RouteToSetting >= 0))
@@ -391,21 +391,21 @@ bool TSection::ClearBarrier()
 
 void TSection::CheckOversizedJoints() const
 {
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     for (int i = 0; pult && i < pult->GetSwitchCount(); ++i) {
         const TSwitch* sw = pult->GetSwitch(i);
         if (!sw)
             continue;
         if (sw->PlusOversizedJoint && sw->PlusOversizedJoint->OversizedSection == ID)
-            sw->PlusOversizedJoint->CheckRoute(sw->Section);
+            sw->PlusOversizedJoint->CheckRoute(pult, sw->Section);
         if (sw->MinusOversizedJoint && sw->MinusOversizedJoint->OversizedSection == ID)
-            sw->MinusOversizedJoint->CheckRoute(sw->Section);
+            sw->MinusOversizedJoint->CheckRoute(pult, sw->Section);
     }
 }
 
 void TSection::CancelSwitchAutoReturn() const
 {
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     for (int16_t index : Switches)
         if (TSwitch* sw = pult ? pult->GetSwitch(index) : nullptr)
             sw->CancelAutoReturn();
@@ -426,21 +426,21 @@ void TSection::CrossingApproachFreed() const
 {
     if (!CrossingApproachApplies())
         return;
-    if (TCrossing* crossing = Pult()->GetCrossing(CrossingApproach))
+    if (TCrossing* crossing = GetPult()->GetCrossing(CrossingApproach))
         crossing->ApproachCleared(CrossingApproachSection, true);
 }
 
 void TSection::CrossingApproachOccupied() const
 {
-    if (!CrossingApproachApplies() || !Pult()->CrossingApproachFromTrack)
+    if (!CrossingApproachApplies() || !GetPult()->CrossingApproachFromTrack)
         return;
-    if (TCrossing* crossing = Pult()->GetCrossing(CrossingApproach))
+    if (TCrossing* crossing = GetPult()->GetCrossing(CrossingApproach))
         crossing->ApproachNotified(CrossingApproachSection, true);
 }
 
 bool TSection::CrossingPermits() const
 {
-    const TCrossing* crossing = Pult() ? Pult()->GetCrossing(Crossing) : nullptr;
+    const TCrossing* crossing = GetPult() ? GetPult()->GetCrossing(Crossing) : nullptr;
     if (!crossing)
         return true;
     if (crossing->HasAnyFlag(crBarrierOn))
@@ -466,11 +466,11 @@ void TSection::MarkArrivingTrain()
     const TSignal* signal = GetRouteSignal();
     if (!signal || !signal->IsOpen())
         return;
-    const TSection* approach = Pult()->GetSection(signal->SectionFrom);
+    const TSection* approach = GetPult()->GetSection(signal->SectionFrom);
     if (!approach || approach->Region < 0 || !approach->IsOccupied())
         return;
     const TRegion* region = signal->GetApproachRegion();
-    const TEC* line = Pult()->GetEC(approach->EC);
+    const TEC* line = GetPult()->GetEC(approach->EC);
     if (!region || !line || line->ECType != etAssentBlock)
         return;
     if (!region->HasAnyFlag(rgTrainOnStage) || region->HasAnyFlag(rgAssent) || region->IsLineBusy())
@@ -485,7 +485,7 @@ void TSection::FixArrival()
         return;
     const TSection* next = GetNext();
     const TSignal* signal = GetRouteSignal();
-    const TSection* approach = signal ? Pult()->GetSection(signal->SectionFrom) : nullptr;
+    const TSection* approach = signal ? GetPult()->GetSection(signal->SectionFrom) : nullptr;
     if (!next || !next->IsOccupied() || !approach || approach->IsOccupied())
         return;
     ExcludeFlags(sfArrivingTrain);
@@ -504,7 +504,7 @@ constexpr uint16_t MinusBranch[3] = {pcSwitch1Minus, pcSwitch2Minus, pcSwitch3Mi
 
 int16_t TSection::CheckPair(uint16_t cellFlags, int16_t frame) const
 {
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     if (Switches[0] < 0 || Switches[1] < 0 || frame == pult->FreeColor)
         return frame;
     // A switch missing from the panel counts as one without control and without locks.
@@ -522,7 +522,7 @@ int16_t TSection::CheckPair(uint16_t cellFlags, int16_t frame) const
 
 int16_t TSection::GetTrackFrame(uint16_t cellFlags) const
 {
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     if (!pult)
         return 0;
     const bool withSwitches = HasSwitches();
@@ -579,7 +579,7 @@ int16_t TSection::GetLineLampFrame(uint32_t directionMask) const
     if (region && region->TimeToReverse > 0)
         return -1;
     const int16_t frame = IsOccupied() ? 1 : 2;
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     if (pult && pult->Approach2Off && region && region->HasAnyFlag(directionMask))
         if (const TSignal* signal = GetRouteSignal())
             if (const TSection* approach = pult->GetSection(signal->SectionFrom))
@@ -596,7 +596,7 @@ bool TSection::Validate(std::string& message) const
         message = "Нет субсекций в путевой модели";
         return false;
     }
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     for (size_t i = 0; i < Switches.size() && Switches[i] >= 0; ++i) {
         const std::string name = "Switches[" + std::to_string(i + 1) + "]";
         const TSwitch* sw = pult ? pult->GetSwitch(Switches[i]) : nullptr;
@@ -616,7 +616,7 @@ bool TSection::Validate(std::string& message) const
 void TSection::FillInfo(TStringList& lines, bool withTime) const
 {
     TECObject::FillInfo(lines, withTime);
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     if (!pult)
         return;
     if (const TRegion* region = GetRegion()) {
@@ -653,8 +653,8 @@ void TSection::FillInfo(TStringList& lines, bool withTime) const
                     lines.push_back("Время окончания: " + hv::FormatHHMMSS(owner->IRTimer));
         }
     }
-    if (TimeTableStation >= 0 && TimeTable()) {
-        const std::string line = TimeTable()->GetTrainGraphLine(TimeTableStation, TimeTableYard, TimeTableTrackLine);
+    if (const TTimeTable* timeTable = GetGame().GetTimeTable(); TimeTableStation >= 0 && timeTable) {
+        const std::string line = timeTable->GetTrainGraphLine(TimeTableStation, TimeTableYard, TimeTableTrackLine);
         if (!line.empty())
             lines.push_back(line);
     }

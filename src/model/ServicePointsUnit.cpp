@@ -19,7 +19,7 @@ void TServicePoint::SetSectionCount(int count) { Sections.resize(count > 0 ? sta
 void TServicePoint::FillSectionNames(TStringList& strings) const
 {
     for (const int16_t index : Sections) {
-        const TSection* section = Pult() ? Pult()->GetSection(index) : nullptr;
+        const TSection* section = GetPult() ? GetPult()->GetSection(index) : nullptr;
         strings.push_back(section ? section->Name : std::string());
     }
 }

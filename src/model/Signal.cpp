@@ -4,15 +4,16 @@
 
 #include "Constants.h"
 #include "core/DateTime.h"
+#include "GameContext.h"
 #include "PultUnit.h"
 #include "TrackLayoutUnit.h"
 
 namespace {
 
-TSection* PanelSection(int index) { return Pult() ? Pult()->GetSection(index) : nullptr; }
-TSignal* PanelSignal(int index) { return Pult() ? Pult()->GetSignal(index) : nullptr; }
-TEC* PanelEC(int index) { return Pult() ? Pult()->GetEC(index) : nullptr; }
-TCrossing* PanelCrossing(int index) { return Pult() ? Pult()->GetCrossing(index) : nullptr; }
+TSection* PanelSection(const TPult* pult, int index) { return pult ? pult->GetSection(index) : nullptr; }
+TSignal* PanelSignal(const TPult* pult, int index) { return pult ? pult->GetSignal(index) : nullptr; }
+TEC* PanelEC(const TPult* pult, int index) { return pult ? pult->GetEC(index) : nullptr; }
+TCrossing* PanelCrossing(const TPult* pult, int index) { return pult ? pult->GetCrossing(index) : nullptr; }
 
 // The bits a press leaves on the post while a route is typed.
 constexpr uint32_t efTypingMask = efOdd | efEven | efTrain | efShunting;
@@ -82,14 +83,25 @@ void TSignal::SetRouteCount(int count)
     const size_t size = count > 0 ? static_cast<size_t>(count) : 0;
     const size_t old = Routes.size();
     Routes.resize(size);
-    for (size_t i = old; i < size; ++i)
+    for (size_t i = old; i < size; ++i) {
         Routes[i] = std::make_unique<TRoute>();
+        Routes[i]->SetPult(GetPult());
+    }
 }
 
 void TSignal::SetRoute(int i, std::unique_ptr<TRoute> route)
 {
-    if (route && i >= 0 && i < GetRouteCount())
+    if (route && i >= 0 && i < GetRouteCount()) {
+        route->SetPult(GetPult());
         Routes[static_cast<size_t>(i)] = std::move(route);
+    }
+}
+
+void TSignal::SetPult(TPult* pult)
+{
+    TECObject::SetPult(pult);
+    for (const auto& route : Routes)
+        route->SetPult(pult);
 }
 
 void TSignal::LoadRoutes(const TXmlNode& list)
@@ -118,12 +130,12 @@ void TSignal::PressButton(uint32_t kind)
 {
     if (kind != rfTrain && kind != rfShunting)
         return;
-    TEC* post = PanelEC(EC);
+    TEC* post = PanelEC(GetPult(), EC);
     if (post && post->HasAnyFlag(efGroupCancel)) {
         post->StartRouteCancel(*this, kind);
         return;
     }
-    const TSection* first = PanelSection(SectionTo);
+    const TSection* first = PanelSection(GetPult(), SectionTo);
     if (first && first->HasAnyFlag(sfAutomatic))
         return;
     if (first && first->IsLocked() && !IsOpen()) {
@@ -145,7 +157,7 @@ void TSignal::AddButton(uint32_t kind)
     if ((kind == rfShunting && HasAnyFlag(sgShuntingCapped)) || (kind == rfTrain && HasAnyFlag(sgTrainCapped)) ||
         HasAnyFlag(sgMarked))
         return;
-    TEC* post = PanelEC(EC);
+    TEC* post = PanelEC(GetPult(), EC);
     if (!post)
         return;
     if (post->RouteDescriptor.empty()) {
@@ -160,9 +172,9 @@ void TSignal::AddButton(uint32_t kind)
     }
     const std::string typed = post->RouteDescriptor;
     post->RouteDescriptor = typed + " " + GetButtonName(kind);
-    TSignal* start = PanelSignal(post->RouteSignal);
-    const bool longTrain = Pult()->LongTrainRoutes;
-    const bool longShunting = Pult()->LongShuntingRoutes;
+    TSignal* start = PanelSignal(GetPult(), post->RouteSignal);
+    const bool longTrain = GetPult()->LongTrainRoutes;
+    const bool longShunting = GetPult()->LongShuntingRoutes;
     bool matched = false;
     for (int i = 0; start && !matched && i < start->GetRouteCount(); ++i) {
         const TRoute* route = start->GetRoute(i);
@@ -180,10 +192,10 @@ void TSignal::AddButton(uint32_t kind)
 
 void TSignal::TryCompleteRoute()
 {
-    TEC* post = PanelEC(EC);
+    TEC* post = PanelEC(GetPult(), EC);
     if (!post)
         return;
-    if (const TSection* approach = PanelSection(SectionFrom); approach && approach->HasAnyFlag(sfBarrierOn))
+    if (const TSection* approach = PanelSection(GetPult(), SectionFrom); approach && approach->HasAnyFlag(sfBarrierOn))
         return;
     for (int i = 0; i < GetRouteCount(); ++i) {
         const TRoute* route = GetRoute(i);
@@ -207,10 +219,10 @@ void TSignal::PrepareRoute(int i)
     // A composite route is set through its simple routes only.
     if (!route || route->IsComposite())
         return;
-    if (const TSection* last = PanelSection(route->GetLastSection()); last && last->HasAnyFlag(sfBarrierOn))
+    if (const TSection* last = PanelSection(GetPult(), route->GetLastSection()); last && last->HasAnyFlag(sfBarrierOn))
         return;
     RouteToSetting = static_cast<int16_t>(i);
-    const TEC* post = PanelEC(EC);
+    const TEC* post = PanelEC(GetPult(), EC);
     if (!post || !post->HasAnyFlag(efNoSwitchRequests))
         route->RequestSwitches();
 }
@@ -221,7 +233,7 @@ void TSignal::PrepareCompositeRoute(int i)
     if (!route)
         return;
     for (const TSimpleRouteRef& part : route->SimpleRoutes) {
-        TSignal* signal = PanelSignal(part.Signal);
+        TSignal* signal = PanelSignal(GetPult(), part.Signal);
         if (!signal)
             continue;
         signal->IncludeFlags(sgPressed);
@@ -248,10 +260,10 @@ void TSignal::LockRoute()
 
     // Fully at once when a train may already be on its way: no approach section, an occupied
     // one, or one whose own route's signal the train has already passed.
-    const TSection* approach = PanelSection(SectionFrom);
+    const TSection* approach = PanelSection(GetPult(), SectionFrom);
     bool fully = !approach || approach->IsOccupied();
     if (!fully && approach->HasAnyFlag(sfFullyLocked)) {
-        const TSignal* locker = PanelSignal(approach->RouteSignal);
+        const TSignal* locker = PanelSignal(GetPult(), approach->RouteSignal);
         fully = !locker || !locker->IsOpenOnRoute(locker->RouteLocked);
     }
     if (fully)
@@ -266,12 +278,12 @@ void TSignal::LockFully()
     IncludeFlags(sgFullyLocked);
     for (int i = 0; i < route->GetSectionCount(); ++i) {
         const int16_t index = route->GetSection(i);
-        TSection* section = PanelSection(index);
+        TSection* section = PanelSection(GetPult(), index);
         if (!section)
             continue;
         section->IncludeFlags(sfFullyLocked);
         if (section->HasAnyFlag(sfTrainRoute) && route->HasAnyFlag(rfClosesCrossings))
-            if (TCrossing* crossing = PanelCrossing(section->Crossing))
+            if (TCrossing* crossing = PanelCrossing(GetPult(), section->Crossing))
                 crossing->ApproachNotified(index, false);
     }
 }
@@ -282,7 +294,7 @@ void TSignal::StartRouteRelease(int i)
     if (!route)
         return;
     for (int16_t index : route->Sections)
-        if (TSection* section = PanelSection(index); section && section->RouteSignal == ID && section->RouteNumber == i)
+        if (TSection* section = PanelSection(GetPult(), index); section && section->RouteSignal == ID && section->RouteNumber == i)
             section->StartReleaseTimer();
 }
 
@@ -302,7 +314,7 @@ int16_t TSignal::FindLockedRoute() const
         // over the same sections must not open this one.
         bool ours = true;
         for (int16_t index : route->Sections) {
-            const TSection* section = PanelSection(index);
+            const TSection* section = PanelSection(GetPult(), index);
             ours = ours && section && section->RouteSignal == ID && section->RouteNumber == i;
         }
         if (ours)
@@ -314,11 +326,11 @@ int16_t TSignal::FindLockedRoute() const
 bool TSignal::IsTrainOnApproachLine() const
 {
     const TRoute* route = GetLockedRoute();
-    const TSection* approach = PanelSection(SectionFrom);
+    const TSection* approach = PanelSection(GetPult(), SectionFrom);
     if (!route || !route->IsTrain() || !approach || approach->TimeTableStation < 0)
         return false;
-    for (int i = 0; i < Pult()->GetSectionCount(); ++i) {
-        const TSection* section = Pult()->GetSection(i);
+    for (int i = 0; i < GetPult()->GetSectionCount(); ++i) {
+        const TSection* section = GetPult()->GetSection(i);
         if (section && section != approach && section->IsOccupied() &&
             section->TimeTableStation == approach->TimeTableStation && section->TimeTableYard == approach->TimeTableYard &&
             section->TimeTableTrackLine == approach->TimeTableTrackLine)
@@ -329,20 +341,20 @@ bool TSignal::IsTrainOnApproachLine() const
 
 TRegion* TSignal::GetApproachRegion() const
 {
-    const TSection* approach = PanelSection(SectionFrom);
-    const TEC* post = approach ? PanelEC(approach->EC) : nullptr;
+    const TSection* approach = PanelSection(GetPult(), SectionFrom);
+    const TEC* post = approach ? PanelEC(GetPult(), approach->EC) : nullptr;
     return post ? post->GetRegion(approach->Region) : nullptr;
 }
 
 int16_t TSignal::GetSectionToRegion() const
 {
-    const TSection* first = PanelSection(SectionTo);
+    const TSection* first = PanelSection(GetPult(), SectionTo);
     return first ? first->Region : int16_t(-1);
 }
 
 void TSignal::TryAutoReverse(const TRoute& route) const
 {
-    if (!Pult()->AutoBlockAutoReverse)
+    if (!GetPult()->AutoBlockAutoReverse)
         return;
     if (TRegion* line = route.GetTrackRegion(); line && !line->HasAnyFlag(rgConsentRequired))
         line->StartReverse(EC, true);
@@ -352,7 +364,7 @@ void TSignal::TryAutoReverse(const TRoute& route) const
 
 void TSignal::Step()
 {
-    if (!Pult())
+    if (!GetPult())
         return;
     if (const TRoute* setting = GetRoute(RouteToSetting); setting && !GetLockedRoute() && !HasAnyFlag(sgOpenPending)) {
         if (setting->CanLock())
@@ -372,12 +384,12 @@ void TSignal::Open()
         ExcludeFlags(sgOpenPending);
         return;
     }
-    if (TSection* first = PanelSection(SectionTo))
+    if (TSection* first = PanelSection(GetPult(), SectionTo))
         first->IncludeFlags(sfFirstAfterSignal);
-    if (TSignal* next = PanelSignal(route->NextSignal)) {
+    if (TSignal* next = PanelSignal(GetPult(), route->NextSignal)) {
         next->PreviousSignal = ID;
         // A block signal only follows us while its line is directed away from our post.
-        const TEC* nextPost = PanelEC(next->EC);
+        const TEC* nextPost = PanelEC(GetPult(), next->EC);
         if (nextPost && nextPost->ECType == etAutoblock) {
             const TRegion* line = next->GetApproachRegion();
             if (!line || !line->IsDirectionFrom(EC))
@@ -385,17 +397,17 @@ void TSignal::Open()
         }
     }
     UpdateAspect();
-    if (TSignal* repeater = PanelSignal(Repeater); repeater && IsOpen() && route->IsTrain())
+    if (TSignal* repeater = PanelSignal(GetPult(), Repeater); repeater && IsOpen() && route->IsTrain())
         repeater->UpdateAspect();
-    if (TSignal* previous = PanelSignal(PreviousSignal))
+    if (TSignal* previous = PanelSignal(GetPult(), PreviousSignal))
         previous->UpdateAspect();
 }
 
 uint32_t TSignal::RouteAspect(const TRoute& route) const
 {
-    const TSection* last = PanelSection(route.GetLastSection());
+    const TSection* last = PanelSection(GetPult(), route.GetLastSection());
     const bool lastFree = last && !last->IsOccupied();
-    const TSignal* next = PanelSignal(route.NextSignal);
+    const TSignal* next = PanelSignal(GetPult(), route.NextSignal);
     const uint32_t nextLamps = next ? next->Flags : 0;
     const uint32_t approachAspect = slYellow | slWhite | slYellowBlinking;   // what a type 3 route shows
     const bool nextShowsApproach = (nextLamps & approachAspect) == approachAspect;
@@ -459,7 +471,7 @@ void TSignal::UpdateAspect()
         }
         break;
     case stWarning: {
-        const TSignal* main = PanelSignal(PreviousSignal);
+        const TSignal* main = PanelSignal(GetPult(), PreviousSignal);
         lamps = main && main->HasAnyFlag(slLowerYellow) ? slYellow | slYellowBlinking : slGreen;
         break;
     }
@@ -501,11 +513,11 @@ void TSignal::Close()
     if (!HasRouteTable())
         return;
     if (const TRoute* route = GetLockedRoute())
-        if (TSignal* next = PanelSignal(route->NextSignal))
+        if (TSignal* next = PanelSignal(GetPult(), route->NextSignal))
             next->PreviousSignal = -1;
-    if (TSignal* repeater = PanelSignal(Repeater))
+    if (TSignal* repeater = PanelSignal(GetPult(), Repeater))
         repeater->Close();
-    if (TSignal* previous = PanelSignal(PreviousSignal))
+    if (TSignal* previous = PanelSignal(GetPult(), PreviousSignal))
         previous->UpdateAspect();
 }
 
@@ -538,15 +550,15 @@ int16_t TSignal::GetTrackFrame() const
     if (!HasAnyFlag(sgPressed))
         return -1;
     // A pressed button blinks only when route setting is shown flashing.
-    const bool flashing = Pult() && Pult()->FlashingRouteSetting;
-    const bool phaseOn = Pult() && Pult()->HasAnyFlag(pfBlinkPhase);
+    const bool flashing = GetPult() && GetPult()->FlashingRouteSetting;
+    const bool phaseOn = GetPult() && GetPult()->HasAnyFlag(pfBlinkPhase);
     return !flashing || phaseOn ? 3 : -1;
 }
 
 int16_t TSignal::GetLineLampFrame() const
 {
-    const TEC* post = PanelEC(EC);
-    const TSection* first = PanelSection(SectionTo);
+    const TEC* post = PanelEC(GetPult(), EC);
+    const TSection* first = PanelSection(GetPult(), SectionTo);
     const TRegion* line = post && first ? post->GetRegion(first->Region) : nullptr;
     const bool directed = line && line->HasAnyFlag(rgOdd | rgEven);
     if (!directed && !HasAllFlags(sgBlinkLong | sgBlinkShort))
@@ -554,7 +566,7 @@ int16_t TSignal::GetLineLampFrame() const
     if (line && ((HasAnyFlag(sgOdd) && line->HasAnyFlag(rgOdd)) || (HasAnyFlag(sgEven) && line->HasAnyFlag(rgEven))))
         if (const TRoute* route = GetRoute(0))
             for (int16_t index : route->Sections)
-                if (const TSection* section = PanelSection(index); section && section->IsOccupied())
+                if (const TSection* section = PanelSection(GetPult(), index); section && section->IsOccupied())
                     return 2;
     return DCCounter < 0 ? 2 : -1;
 }
@@ -587,8 +599,8 @@ void TSignal::StepBlink()
 
 bool TSignal::Validate(std::string& message) const
 {
-    const int sectionCount = Pult() ? Pult()->GetSectionCount() : 0;
-    const int signalCount = Pult() ? Pult()->GetSignalCount() : 0;
+    const int sectionCount = GetPult() ? GetPult()->GetSectionCount() : 0;
+    const int signalCount = GetPult() ? GetPult()->GetSignalCount() : 0;
     if (HasRouteTable()) {
         if (SectionTo < 0 || SectionTo >= sectionCount) {
             message = "SectionTo вне диапазона";
@@ -609,7 +621,7 @@ bool TSignal::Validate(std::string& message) const
             message = "PreviousSignal вне диапазона";
             return false;
         }
-        if (const TSignal* main = PanelSignal(PreviousSignal); !main || main->Repeater != ID) {
+        if (const TSignal* main = PanelSignal(GetPult(), PreviousSignal); !main || main->Repeater != ID) {
             message = "PreviousSignal не связан с основным сигналом";
             return false;
         }
@@ -637,24 +649,24 @@ void TSignal::FillInfo(TStringList& lines, bool withTime) const
     // A section button has no kind name to show.
     if (const std::string_view type = hv::SignalTypeName(SignalType); !type.empty())
         lines.push_back("Тип: " + std::string(type));
-    if (const TtrackNode* node = TrackLayout() ? TrackLayout()->GetTrackNode(TrackNode) : nullptr) {
+    if (const TtrackNode* node = GetGame().GetTrackLayout() ? GetGame().GetTrackLayout()->GetTrackNode(TrackNode) : nullptr) {
         lines.push_back("Координаты от оси станции:");
         lines.push_back("X=" + FormatFixed3(node->X) + ", Y=" + FormatFixed3(node->Y));
     }
-    if (const TSection* approach = PanelSection(SectionFrom))
+    if (const TSection* approach = PanelSection(GetPult(), SectionFrom))
         lines.push_back("Предмаршрутный участок: " + approach->Name);
-    if (const TSection* first = PanelSection(SectionTo))
+    if (const TSection* first = PanelSection(GetPult(), SectionTo))
         lines.push_back("Следующий участок: " + first->Name);
     if (const TRoute* route = GetLockedRoute()) {
         lines.push_back("От сигнала задан маршрут:");
         lines.push_back(route->Name);
         AddLineIfFlag(lines, sgAutomatic, "Находится на автодействии");
-        if (const TEC* post = PanelEC(EC); post && post->CancellingSignal == ID) {
+        if (const TEC* post = PanelEC(GetPult(), EC); post && post->CancellingSignal == ID) {
             lines.push_back("Маршрут отменяется");
             lines.push_back("Время окончания отмены: " + hv::FormatHHMMSS(post->CancellingTimer));
         }
     }
     AddLineIfFlag(lines, slInvitation, "Открыт пригласительный сигнал");
-    if (const TCrossing* crossing = PanelCrossing(Crossing); crossing && crossing->HasAnyFlag(crBarrierOn))
+    if (const TCrossing* crossing = PanelCrossing(GetPult(), Crossing); crossing && crossing->HasAnyFlag(crBarrierOn))
         lines.push_back("Включено заграждение на переезде " + crossing->Name);
 }

@@ -124,6 +124,8 @@ public:
     // A null route or an index outside the table changes nothing.
     void SetRoute(int i, std::unique_ptr<TRoute> route);
     void LoadRoutes(const TXmlNode& list);
+    // The routes of the table belong to the signal's panel.
+    void SetPult(TPult* pult) override;
     void SaveRoutes(TXmlNode& list) const;
 
     int16_t TrackNode = -1;

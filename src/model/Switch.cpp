@@ -107,10 +107,10 @@ std::string TSwitch::GetTypeName(bool pairForm) const { return pairForm && IsPai
 
 TSwitch* TSwitch::GetPartner() const
 {
-    if (!IsPaired() || !Pult())
+    if (!IsPaired() || !GetPult())
         return nullptr;
     // A switch paired with itself is a broken record; it works as a single switch.
-    TSwitch* partner = Pult()->GetSwitch(Paired);
+    TSwitch* partner = GetPult()->GetSwitch(Paired);
     return partner != this ? partner : nullptr;
 }
 
@@ -121,54 +121,54 @@ std::string TSwitch::GetFullName() const
     return Name;
 }
 
-TtrackNode* TSwitch::GetTrackNode() const { return TrackLayout() ? TrackLayout()->GetTrackNode(TrackNode) : nullptr; }
+TtrackNode* TSwitch::GetTrackNode() const { return GetGame().GetTrackLayout() ? GetGame().GetTrackLayout()->GetTrackNode(TrackNode) : nullptr; }
 
-TSection* TSwitch::GetSection() const { return Pult() ? Pult()->GetSection(Section) : nullptr; }
+TSection* TSwitch::GetSection() const { return GetPult() ? GetPult()->GetSection(Section) : nullptr; }
 
-TEC* TSwitch::GetPost() const { return Pult() ? Pult()->GetEC(EC) : nullptr; }
+TEC* TSwitch::GetPost() const { return GetPult() ? GetPult()->GetEC(EC) : nullptr; }
 
 // ---- Switch states and oversized joints ----
 
-bool TSwitchState::IsReached() const
+bool TSwitchState::IsReached(const TPult* pult) const
 {
-    const TSwitch* sw = Pult() ? Pult()->GetSwitch(SwitchID) : nullptr;
+    const TSwitch* sw = pult ? pult->GetSwitch(SwitchID) : nullptr;
     if (!sw || sw->ControlledState != NeededState)
         return false;
     const TSwitch* partner = sw->GetPartner();
     return !partner || partner->ControlledState == NeededState;
 }
 
-void TSwitchState::Request() const
+void TSwitchState::Request(const TPult* pult) const
 {
-    if (TSwitch* sw = Pult() ? Pult()->GetSwitch(SwitchID) : nullptr)
+    if (TSwitch* sw = pult ? pult->GetSwitch(SwitchID) : nullptr)
         sw->RequestNeededPosition(NeededState);
 }
 
-bool TOversizedJoint::IsReleased() const
+bool TOversizedJoint::IsReleased(const TPult* pult) const
 {
-    const TSection* section = Pult() ? Pult()->GetSection(OversizedSection) : nullptr;
-    return !section || !section->IsOccupied() || (Switch1 && Switch1->IsReached()) ||
-           (Switch2 && Switch2->IsReached());
+    const TSection* section = pult ? pult->GetSection(OversizedSection) : nullptr;
+    return !section || !section->IsOccupied() || (Switch1 && Switch1->IsReached(pult)) ||
+           (Switch2 && Switch2->IsReached(pult));
 }
 
-void TOversizedJoint::CheckRoute(int sectionIndex) const
+void TOversizedJoint::CheckRoute(const TPult* pult, int sectionIndex) const
 {
-    if (IsReleased() || !Pult())
+    if (IsReleased(pult) || !pult)
         return;
-    const TSection* section = Pult()->GetSection(sectionIndex);
+    const TSection* section = pult->GetSection(sectionIndex);
     if (!section || section->RouteNumber < 0)
         return;
-    if (TSignal* signal = Pult()->GetSignal(section->RouteSignal))
+    if (TSignal* signal = pult->GetSignal(section->RouteSignal))
         if (signal->IsOpenOnRoute(section->RouteNumber))
             signal->Close();
 }
 
-void TOversizedJoint::FillInfo(TStringList& lines) const
+void TOversizedJoint::FillInfo(const TPult* pult, TStringList& lines) const
 {
-    auto add = [&lines](const std::unique_ptr<TSwitchState>& state, const char* prefix) {
+    auto add = [pult, &lines](const std::unique_ptr<TSwitchState>& state, const char* prefix) {
         if (!state || state->NeededState > csMinus)
             return;
-        const TSwitch* sw = Pult() ? Pult()->GetSwitch(state->SwitchID) : nullptr;
+        const TSwitch* sw = pult ? pult->GetSwitch(state->SwitchID) : nullptr;
         lines.push_back(std::string(prefix) + (sw ? sw->Name : std::string()) +
                         (state->NeededState == csPlus ? " в [+]" : " в [-]"));
     };
@@ -305,7 +305,7 @@ void TSwitch::RequestNeededPosition(TControlledState needed)
 void TSwitch::RequestTrapPositions(bool withPartner)
 {
     if (TrapSwitch)
-        TrapSwitch->Request();
+        TrapSwitch->Request(GetPult());
     if (withPartner)
         if (TSwitch* partner = GetPartner())
             partner->RequestTrapPositions(false);
@@ -315,7 +315,7 @@ void TSwitch::RequestTrapPositions(bool withPartner)
 
 void TSwitch::Step()
 {
-    const TDateTime now = Game().CurrentDateTime;
+    const TDateTime now = GetGame().CurrentDateTime;
     // Both timers fire strictly after their moment.
     if (TimeToSwitching > 0 && TimeToSwitching < now) {
         if (ControlledState == csMovingPlus)
@@ -483,12 +483,12 @@ void TSwitch::ScheduleArrival()
     // A normal draw of mean 3000 ms and deviation 500 ms from two uniform draws (Box-Muller);
     // both uniforms lie strictly inside (0, 1).
     constexpr int32_t steps = 1 << 30;
-    hv::IRandomSource& random = Game().RandomSource();
+    hv::IRandomSource& random = GetGame().RandomSource();
     const double u1 = (random.Random(steps) + 1.0) / (steps + 1.0);
     const double u2 = (random.Random(steps) + 1.0) / (steps + 1.0);
     const double z = std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
     const double milliseconds = std::max(0.0, std::round(3000.0 + 500.0 * z));
-    TimeToSwitching = Game().CurrentDateTime + hv::SecondsToDays(milliseconds / 1000.0);
+    TimeToSwitching = GetGame().CurrentDateTime + hv::SecondsToDays(milliseconds / 1000.0);
 }
 
 void TSwitch::StopMotor()
@@ -517,7 +517,7 @@ void TSwitch::SetState(TControlledState newState)
 {
     const TControlledState old = ControlledState;
     ControlledState = newState;
-    TPult* pult = Pult();
+    TPult* pult = GetPult();
     if (newState < csNoControl) {
         // Only a switch that was counted out of control is counted back in; a count that a
         // broken file left too low stops at 0 instead of going negative.
@@ -536,9 +536,9 @@ void TSwitch::SetState(TControlledState newState)
 
 void TSwitch::MotionStarted()
 {
-    if (TPult* pult = Pult())
+    if (TPult* pult = GetPult())
         if (++pult->SwitchingCount == 1)
-            pult->SwitchingTime = Game().CurrentDateTime;
+            pult->SwitchingTime = GetGame().CurrentDateTime;
     NotifySection();
     if (const TSwitch* partner = GetPartner())
         partner->NotifySection();
@@ -565,16 +565,16 @@ void TSwitch::ArmAutoReturn()
                       (ControlledState == csMinus && HasAnyFlag(swAutoReturnPlus));
     if (!away)
         return;
-    const TPult* pult = Pult();
+    const TPult* pult = GetPult();
     const int32_t seconds = !pult ? 0 : pult->AutoReturnInterval15 ? pult->Interval15Sec : pult->Interval60Sec;
-    TimeToAutoReturn = Game().IncSecond(seconds);
+    TimeToAutoReturn = GetGame().IncSecond(seconds);
 }
 
 void TSwitch::Unlock()
 {
     ExcludeFlags(swRouteLocked);
     if (ControlledMinus() && TrapSwitch && HasAnyFlag(swTrapProtection))
-        if (TSwitch* trap = Pult() ? Pult()->GetSwitch(TrapSwitch->SwitchID) : nullptr) {
+        if (TSwitch* trap = GetPult() ? GetPult()->GetSwitch(TrapSwitch->SwitchID) : nullptr) {
             trap->ExcludeFlags(swProtective);
             trap->ApplyKey();
             trap->ArmAutoReturn();
@@ -624,12 +624,12 @@ void TSwitch::FillInfo(TStringList& lines, bool withTime) const
         lines.push_back("Положение остряков: среднее");
         break;
     }
-    auto addJoint = [&lines](const std::unique_ptr<TOversizedJoint>& joint, const char* heading) {
+    auto addJoint = [this, &lines](const std::unique_ptr<TOversizedJoint>& joint, const char* heading) {
         if (!joint)
             return;
-        const TSection* section = Pult() ? Pult()->GetSection(joint->OversizedSection) : nullptr;
+        const TSection* section = GetPult() ? GetPult()->GetSection(joint->OversizedSection) : nullptr;
         lines.push_back(std::string(heading) + (section ? section->Name : std::string()));
-        joint->FillInfo(lines);
+        joint->FillInfo(GetPult(), lines);
     };
     addJoint(PlusOversizedJoint, "В плюсовом положении отсутствует габарит при занятости секции ");
     addJoint(MinusOversizedJoint, "В минусовом положении отсутствует габарит при занятости секции ");

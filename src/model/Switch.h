@@ -65,10 +65,10 @@ public:
     void LoadFromXml(const TXmlNode& node);
     void SaveToXml(TXmlNode& node) const;
 
-    // The switch lies controlled in NeededState, and so does its crossover partner.
-    bool IsReached() const;
+    // The switch of the panel lies controlled in NeededState, and so does its crossover partner.
+    bool IsReached(const TPult* pult) const;
     // Asks the switch for NeededState; a switch outside the panel is not asked.
-    void Request() const;
+    void Request(const TPult* pult) const;
 
     int16_t SwitchID = -1;
     TControlledState NeededState = csPlus;
@@ -81,10 +81,11 @@ public:
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
 
-    bool IsReleased() const;
+    // The joint sits in the panel of its switch, which every caller passes.
+    bool IsReleased(const TPult* pult) const;
     // Closes the signal open over the joint's switch section while the joint fouls.
-    void CheckRoute(int sectionIndex) const;
-    void FillInfo(TStringList& lines) const;
+    void CheckRoute(const TPult* pult, int sectionIndex) const;
+    void FillInfo(const TPult* pult, TStringList& lines) const;
 
     int16_t OversizedSection = -1;
     std::unique_ptr<TSwitchState> Switch1;   // none when absent
@@ -124,8 +125,8 @@ public:
     bool HasTrapSwitch() const { return TrapSwitch != nullptr; }
     bool HasPlusOversizedJoint() const { return PlusOversizedJoint != nullptr; }
     bool HasMinusOversizedJoint() const { return MinusOversizedJoint != nullptr; }
-    bool PlusJointReleased() const { return !PlusOversizedJoint || PlusOversizedJoint->IsReleased(); }
-    bool MinusJointReleased() const { return !MinusOversizedJoint || MinusOversizedJoint->IsReleased(); }
+    bool PlusJointReleased() const { return !PlusOversizedJoint || PlusOversizedJoint->IsReleased(GetPult()); }
+    bool MinusJointReleased() const { return !MinusOversizedJoint || MinusOversizedJoint->IsReleased(GetPult()); }
     TPointsPosition PointsPosition() const;
 
     // The panel's commands.

@@ -1,14 +1,7 @@
 #include "TimeTableUnit.h"
 
-#include "core/NewestInstance.h"
-
+#include "GameContext.h"
 #include "TrackLayoutUnit.h"
-
-namespace {
-using TOpen = hv::TNewestInstance<TTimeTable>;
-}
-
-TTimeTable* TimeTable() { return TOpen::Current(); }
 
 // ---- track line ----
 
@@ -85,11 +78,14 @@ void TStation::SaveYards(TXmlNode& node) const { hv::WriteOwnedList(node, "Yard"
 
 // ---- timetable ----
 
-TTimeTable::TTimeTable() { TOpen::Enter(this); }
+TTimeTable::TTimeTable() = default;
+
+TTimeTable::TTimeTable(TGameContext& game) : Game(&game) { Game->TimeTables.Enter(this); }
 
 TTimeTable::~TTimeTable()
 {
-    TOpen::Leave(this);
+    if (Game)
+        Game->TimeTables.Leave(this);
 }
 
 void TTimeTable::LoadFromXml(const TXmlNode& node) { LoadStations(node.RequiredNode("Stations")); }

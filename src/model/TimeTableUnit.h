@@ -61,10 +61,15 @@ private:
     std::vector<std::unique_ptr<TYard>> Yards;
 };
 
+class TGameContext;
+
 // Not a model object: no identifier, no flags, no checks.
 class TTimeTable {
 public:
+    // A timetable of no game, or the one of a game: it becomes that game's timetable until
+    // destroyed.
     TTimeTable();
+    explicit TTimeTable(TGameContext& game);
     ~TTimeTable();
     TTimeTable(const TTimeTable&) = delete;
     TTimeTable& operator=(const TTimeTable&) = delete;
@@ -88,8 +93,6 @@ public:
     std::string GetTrainGraphLine(int station, int yard, int trackLine) const;
 
 private:
+    TGameContext* Game = nullptr;
     std::vector<std::unique_ptr<TStation>> Stations;
 };
-
-// The timetable of the open game; nullptr while none exists.
-TTimeTable* TimeTable();

@@ -1,21 +1,7 @@
 #include "TrackLayoutUnit.h"
 
+#include "GameContext.h"
 #include "PultUnit.h"
-#include "core/NewestInstance.h"
-
-namespace {
-
-using TOpen = hv::TNewestInstance<TTrackLayout>;
-
-int NodeCount()
-{
-    const TTrackLayout* layout = TrackLayout();
-    return layout ? layout->GetTrackNodeCount() : 0;
-}
-
-}  // namespace
-
-TTrackLayout* TrackLayout() { return TOpen::Current(); }
 
 // ---- sub-section ----
 
@@ -29,12 +15,12 @@ bool TSubSection::Validate(std::string& message) const
         message = "Запись закольцована";
         return false;
     }
-    const int nodes = NodeCount();
+    const int nodes = Layout ? Layout->GetTrackNodeCount() : 0;
     if (TrackNode1 >= nodes) {
         message = "SubSection1 век диапазона";
         return false;
     }
-    if (!TrackLayout()->GetTrackNode(TrackNode1)->HasSubSection(ID)) {
+    if (!Layout->GetTrackNode(TrackNode1)->HasSubSection(ID)) {
         message = "SubSection1 не имеет обратной связи";
         return false;
     }
@@ -42,7 +28,7 @@ bool TSubSection::Validate(std::string& message) const
         message = "SubSection2 век диапазона";
         return false;
     }
-    if (!TrackLayout()->GetTrackNode(TrackNode2)->HasSubSection(ID)) {
+    if (!Layout->GetTrackNode(TrackNode2)->HasSubSection(ID)) {
         message = "SubSection2 не имеет обратной связи";
         return false;
     }
@@ -100,7 +86,8 @@ bool TtrackNode::Validate(std::string& message) const
         message = "He указано фактическое положение остряков";
         return false;
     }
-    const TSwitch* sw = Pult() ? Pult()->GetSwitch(Switch) : nullptr;
+    const TPult* pult = Layout ? Layout->GetGamePult() : nullptr;
+    const TSwitch* sw = pult ? pult->GetSwitch(Switch) : nullptr;
     if (!sw) {
         message = "Switch вне диапазона";
         return false;
@@ -146,11 +133,24 @@ void TtrackNode::SaveToXml(TXmlNode& node) const
 
 // ---- layout ----
 
-TTrackLayout::TTrackLayout() { TOpen::Enter(this); }
+TTrackLayout::TTrackLayout() = default;
+
+TTrackLayout::TTrackLayout(TGameContext& game) : Game(&game) { Game->TrackLayouts.Enter(this); }
 
 TTrackLayout::~TTrackLayout()
 {
-    TOpen::Leave(this);
+    if (Game)
+        Game->TrackLayouts.Leave(this);
+}
+
+TPult* TTrackLayout::GetGamePult() const { return Game ? Game->GetPult() : nullptr; }
+
+void TTrackLayout::AdoptItems()
+{
+    for (const auto& item : SubSections)
+        item->Layout = this;
+    for (const auto& item : TrackNodes)
+        item->Layout = this;
 }
 
 TSubSection* TTrackLayout::GetSubSection(int index) const { return hv::OwnedListItem(SubSections, index); }
@@ -160,16 +160,26 @@ TtrackNode* TTrackLayout::GetTrackNode(int index) const { return hv::OwnedListIt
 void TTrackLayout::SetSubSection(int index, std::unique_ptr<TSubSection> item)
 {
     hv::StoreOwnedListItem(SubSections, index, std::move(item));
+    AdoptItems();
 }
 
-void TTrackLayout::SetSubSectionCount(int count) { hv::ResizeOwnedList(SubSections, count); }
+void TTrackLayout::SetSubSectionCount(int count)
+{
+    hv::ResizeOwnedList(SubSections, count);
+    AdoptItems();
+}
 
 void TTrackLayout::SetTrackNode(int index, std::unique_ptr<TtrackNode> item)
 {
     hv::StoreOwnedListItem(TrackNodes, index, std::move(item));
+    AdoptItems();
 }
 
-void TTrackLayout::SetTrackNodeCount(int count) { hv::ResizeOwnedList(TrackNodes, count); }
+void TTrackLayout::SetTrackNodeCount(int count)
+{
+    hv::ResizeOwnedList(TrackNodes, count);
+    AdoptItems();
+}
 
 void TTrackLayout::LoadFromXml(const TXmlNode& node)
 {
@@ -179,6 +189,7 @@ void TTrackLayout::LoadFromXml(const TXmlNode& node)
     TFlaggedObject::LoadFromXml(node);
     SubSections = std::move(subSections);
     TrackNodes = std::move(trackNodes);
+    AdoptItems();
 }
 
 void TTrackLayout::SaveToXml(TXmlNode& node) const
@@ -188,9 +199,17 @@ void TTrackLayout::SaveToXml(TXmlNode& node) const
     SaveTrackNodes(*node.NodeNew("TrackNodes"));
 }
 
-void TTrackLayout::LoadSubSections(const TXmlNode& node) { SubSections = hv::ReadOwnedList<TSubSection>(node); }
+void TTrackLayout::LoadSubSections(const TXmlNode& node)
+{
+    SubSections = hv::ReadOwnedList<TSubSection>(node);
+    AdoptItems();
+}
 
-void TTrackLayout::LoadTrackNodes(const TXmlNode& node) { TrackNodes = hv::ReadOwnedList<TtrackNode>(node); }
+void TTrackLayout::LoadTrackNodes(const TXmlNode& node)
+{
+    TrackNodes = hv::ReadOwnedList<TtrackNode>(node);
+    AdoptItems();
+}
 
 void TTrackLayout::SaveSubSections(TXmlNode& node) const { hv::WriteOwnedList(node, "SubSection", SubSections); }
 

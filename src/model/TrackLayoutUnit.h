@@ -77,9 +77,14 @@ void StoreOwnedListItem(std::vector<std::unique_ptr<T>>& list, int index, std::u
 constexpr uint32_t nfPointsPlus = 0x1;
 constexpr uint32_t nfPointsMinus = 0x2;
 
+class TTrackLayout;
+
 // A stretch of track between two nodes, belonging to one panel section.
 class TSubSection : public TFlaggedObject {
 public:
+    // The layout that holds the sub-section, set by it; nullptr for one made alone.
+    const TTrackLayout* Layout = nullptr;
+
     bool Validate(std::string& message) const override;
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
@@ -99,6 +104,9 @@ public:
 // A point of the track, measured from the station axis; a switch node holds the points.
 class TtrackNode : public TFlaggedObject {
 public:
+    // The layout that holds the node, set by it; nullptr for one made alone.
+    const TTrackLayout* Layout = nullptr;
+
     bool Validate(std::string& message) const override;
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
@@ -114,10 +122,19 @@ public:
     int32_t Intersection = -1;
 };
 
+class TGameContext;
+
 class TTrackLayout : public TFlaggedObject {
 public:
+    // A layout of no game, or the one of a game: it becomes that game's layout until destroyed.
     TTrackLayout();
+    explicit TTrackLayout(TGameContext& game);
     ~TTrackLayout() override;
+    TTrackLayout(const TTrackLayout&) = delete;
+    TTrackLayout& operator=(const TTrackLayout&) = delete;
+
+    // The panel of the layout's game; nullptr without a game or a panel.
+    TPult* GetGamePult() const;
 
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
@@ -141,9 +158,10 @@ public:
     void SaveTrackNodes(TXmlNode& node) const;
 
 private:
+    // Links every item to this layout after a list changed.
+    void AdoptItems();
+
+    TGameContext* Game = nullptr;
     std::vector<std::unique_ptr<TSubSection>> SubSections;
     std::vector<std::unique_ptr<TtrackNode>> TrackNodes;
 };
-
-// The track layout of the open game; nullptr while none exists.
-TTrackLayout* TrackLayout();

@@ -66,11 +66,11 @@ std::string TWorker::GetSignature() const { return Post + " " + GetShortName(); 
 // --- game ---
 
 TGame::TGame()
-    : PultObject(std::make_unique<TPult>()),
-      TrackLayoutObject(std::make_unique<TTrackLayout>()),
-      TaskListObject(std::make_unique<TTaskList>()),
+    : PultObject(std::make_unique<TPult>(*this)),
+      TrackLayoutObject(std::make_unique<TTrackLayout>(*this)),
+      TaskListObject(std::make_unique<TTaskList>(*this)),
       TelephoneObject(std::make_unique<TTelephone>()),
-      TimeTableObject(std::make_unique<TTimeTable>()),
+      TimeTableObject(std::make_unique<TTimeTable>(*this)),
       Clock(hv::MonotonicNowDays),
       TelephoneSinkObject(&SilentTelephone),
       GameRandom(SystemSeed())
@@ -195,7 +195,17 @@ void TGame::SaveToXml(TXmlNode& node)
     hv::WriteOwnedList(*node.NodeNew("Workers"), "Worker", Workers);
 }
 
-void TGame::LoadServicePoints(const TXmlNode& node) { ServicePoints = hv::ReadOwnedList<TServicePoint>(node); }
+void TGame::LoadServicePoints(const TXmlNode& node)
+{
+    ServicePoints = hv::ReadOwnedList<TServicePoint>(node);
+    AdoptServicePoints();
+}
+
+void TGame::AdoptServicePoints()
+{
+    for (const auto& point : ServicePoints)
+        point->SetPult(PultObject.get());
+}
 
 void TGame::LoadWorkers(const TXmlNode& node) { Workers = hv::ReadOwnedList<TWorker>(node); }
 
@@ -239,11 +249,16 @@ int32_t TGame::GetAdminNumber() const
 
 TServicePoint* TGame::GetServicePoint(int index) const { return hv::OwnedListItem(ServicePoints, index); }
 
-void TGame::SetServicePointCount(int count) { hv::ResizeOwnedList(ServicePoints, count); }
+void TGame::SetServicePointCount(int count)
+{
+    hv::ResizeOwnedList(ServicePoints, count);
+    AdoptServicePoints();
+}
 
 void TGame::SetServicePoint(int index, std::unique_ptr<TServicePoint> item)
 {
     hv::StoreOwnedListItem(ServicePoints, index, std::move(item));
+    AdoptServicePoints();
 }
 
 TWorker* TGame::GetWorker(int index) const { return hv::OwnedListItem(Workers, index); }

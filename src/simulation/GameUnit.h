@@ -41,7 +41,8 @@ using TClockSource = std::function<TDateTime()>;
 
 // The open simulation: the scenario's identity, the clock and options (in the context), the staff,
 // the service points, the notebook, and the panel, track layout, tasks, telephone and timetable it
-// owns. Reachable through OpenGame() while it exists.
+// owns. Everything it owns reaches it (and its panel) directly; the newest game is also reachable
+// through OpenGame() while it exists, for the windows.
 class TGame : public TGameContext {
 public:
     // A clock tick never moves game time on by more than this (after a stall or a pause).
@@ -108,6 +109,8 @@ public:
 
 private:
     void LoadServicePoints(const TXmlNode& node);
+    // The service points' tracks are sections of this game's panel.
+    void AdoptServicePoints();
     void LoadWorkers(const TXmlNode& node);
 
     std::unique_ptr<TPult> PultObject;

@@ -35,9 +35,7 @@ struct TLineOrder {
 // carried out and is finished at once.
 bool ReadOrder(const TTask& task, TLineOrder& order)
 {
-    TPult* pult = Pult();
-    if (!pult)
-        return false;
+    TPult* pult = &task.GetGame().Pult();
     order.Neighbour = pult->GetEC(task.GetDataIndex(0));
     order.Line = pult->GetEC(task.GetDataIndex(1));
     order.Region = order.Line ? order.Line->GetRegion(task.GetDataIndex(2)) : nullptr;
@@ -45,8 +43,7 @@ bool ReadOrder(const TTask& task, TLineOrder& order)
         return false;
     order.AuxMode = task.GetDataIndex(3) == 1;
     order.LineName = order.Line->GetNameWithRegion(order.Region->ID);
-    const TGame* game = OpenGame();
-    const TWorker* officer = game ? game->GetWorker(0) : nullptr;
+    const TWorker* officer = task.GetGame().GetWorker(0);
     order.OfficerPost = officer ? officer->Post : std::string();
     return true;
 }

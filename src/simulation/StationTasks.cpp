@@ -12,21 +12,18 @@ namespace {
 // The panel object the order names, read afresh at every step; nullptr when there is none.
 TSection* OrderedSection(const TTask& task)
 {
-    TPult* pult = Pult();
-    return pult ? pult->GetSection(task.GetDataIndex(0)) : nullptr;
+    return task.GetGame().Pult().GetSection(task.GetDataIndex(0));
 }
 
 TCrossing* OrderedCrossing(const TTask& task)
 {
-    TPult* pult = Pult();
-    return pult ? pult->GetCrossing(task.GetDataIndex(0)) : nullptr;
+    return task.GetGame().Pult().GetCrossing(task.GetDataIndex(0));
 }
 
 // The post of the duty officer at the panel, who is worker 0.
-std::string OfficerPost()
+std::string OfficerPost(const TGame& game)
 {
-    const TGame* game = OpenGame();
-    const TWorker* officer = game ? game->GetWorker(0) : nullptr;
+    const TWorker* officer = game.GetWorker(0);
     return officer ? officer->Post : std::string();
 }
 
@@ -92,7 +89,7 @@ bool TBarrierClearTask::Execute()
 
 bool TDieselStartTask::Execute()
 {
-    TPult* pult = Pult();
+    TPult* pult = &GetGame().Pult();
     if (!pult)
         return true;
     TDiesel& diesel = pult->GetDiesel();
@@ -117,7 +114,7 @@ bool TDieselStartTask::Execute()
 
 bool TDieselStopTask::Execute()
 {
-    TPult* pult = Pult();
+    TPult* pult = &GetGame().Pult();
     if (!pult)
         return true;
     TDiesel& diesel = pult->GetDiesel();
@@ -140,7 +137,7 @@ bool TDieselStopTask::Execute()
 
 bool TDieselRefillFuelTask::Execute()
 {
-    TPult* pult = Pult();
+    TPult* pult = &GetGame().Pult();
     if (!pult)
         return true;
     TDiesel& diesel = pult->GetDiesel();
@@ -165,7 +162,7 @@ bool TDieselRefillFuelTask::Execute()
 
 bool TSetSealsTask::Execute()
 {
-    TPult* pult = Pult();
+    TPult* pult = &GetGame().Pult();
     if (!pult)
         return true;
     switch (Step) {
@@ -231,7 +228,7 @@ bool TSetSealsTask::Execute()
 
 bool TRepairClockTask::Execute()
 {
-    TPult* pult = Pult();
+    TPult* pult = &GetGame().Pult();
     if (!pult)
         return true;
     TClock& clock = pult->GetClock();
@@ -355,7 +352,7 @@ bool TCrossingOpenGateTask::Execute()
         if (crossing->HasAnyFlag(crClosed)) {
             // Held for another reason than the officer's latch or an approach: nothing to say.
             if (crossing->HasAnyFlag(crClosedByOfficer))
-                Say(OfficerPost() + ", переезд " + crossing->Name + " остаётся замкнутым Вами.");
+                Say(OfficerPost(GetGame()) + ", переезд " + crossing->Name + " остаётся замкнутым Вами.");
             else if (crossing->ApproachCount() > 0)
                 Say("Переезд " + crossing->Name + " остаётся замкнутым участком приближения.");
         } else {

@@ -155,50 +155,51 @@ int32_t DataIndex(const TStringList& data, size_t line)
     return static_cast<int32_t>(value);
 }
 
-std::string SectionName(int32_t index)
+std::string SectionName(const TPult& pult, int32_t index)
 {
-    const TSection* section = Pult() ? Pult()->GetSection(index) : nullptr;
+    const TSection* section = pult.GetSection(index);
     return section ? section->Name : std::string();
 }
 
-std::string PostName(int32_t index)
+std::string PostName(const TPult& pult, int32_t index)
 {
-    const TEC* post = Pult() ? Pult()->GetEC(index) : nullptr;
+    const TEC* post = pult.GetEC(index);
     return post ? post->Name : std::string();
 }
 
-std::string CrossingName(int32_t index)
+std::string CrossingName(const TPult& pult, int32_t index)
 {
-    const TCrossing* crossing = Pult() ? Pult()->GetCrossing(index) : nullptr;
+    const TCrossing* crossing = pult.GetCrossing(index);
     return crossing ? crossing->Name : std::string();
 }
 
 }  // namespace
 
-std::string OrderWords(int64_t kind, const TStringList& data)
+std::string OrderWords(const TGame& game, int64_t kind, const TStringList& data)
 {
     const TDialogIdentifier* entry = FindTaskKind(kind);
     if (!entry)
         return {};
+    const TPult& pult = game.Pult();
     switch (entry->DialogClass) {
     case TDialogClass::SimpleDialog:
         return entry->CommandText;
     case TDialogClass::Barrier:
-        return hv::FillFormat(entry->CommandFormat, {SectionName(DataIndex(data, 0))});
+        return hv::FillFormat(entry->CommandFormat, {SectionName(pult, DataIndex(data, 0))});
     case TDialogClass::ReverseAutoblock: {
-        const TEC* line = Pult() ? Pult()->GetEC(DataIndex(data, 1)) : nullptr;
+        const TEC* line = pult.GetEC(DataIndex(data, 1));
         return hv::FillFormat(entry->CommandFormat,
-                              {PostName(DataIndex(data, 0)), line ? line->Name : std::string(),
+                              {PostName(pult, DataIndex(data, 0)), line ? line->Name : std::string(),
                                line ? line->GetRegionSuffix(DataIndex(data, 2)) : std::string(),
                                DataIndex(data, 3) == 1 ? " с помощью вспомогательного режима" : ""});
     }
     case TDialogClass::CrossingDialog:
-        return hv::FillFormat(entry->CommandFormat, {CrossingName(DataIndex(data, 0))});
+        return hv::FillFormat(entry->CommandFormat, {CrossingName(pult, DataIndex(data, 0))});
     }
     return {};
 }
 
-TStringList DefaultOrderData(int64_t kind, const TAbonent& abonent)
+TStringList DefaultOrderData(const TGame& game, int64_t kind, const TAbonent& abonent)
 {
     const TDialogIdentifier* entry = FindTaskKind(kind);
     if (!entry)
@@ -208,8 +209,7 @@ TStringList DefaultOrderData(int64_t kind, const TAbonent& abonent)
         return {};
     case TDialogClass::Barrier: {
         // The dialog lists the service point's tracks; with none there is no entry to order.
-        const TGame* game = OpenGame();
-        const TServicePoint* point = game ? game->GetServicePoint(abonent.Object1ID) : nullptr;
+        const TServicePoint* point = game.GetServicePoint(abonent.Object1ID);
         const int16_t section = point ? point->GetSection(0) : int16_t{-1};
         return {std::to_string(section)};
     }
@@ -225,7 +225,7 @@ TTask* GiveOrder(TGame& game, TTaskIdent ident, const TStringList& data)
 {
     if (!FindTaskKind(TaskKindOf(ident)))
         return nullptr;
-    game.TelephoneSink().AddMessage(0, OrderWords(TaskKindOf(ident), data));
+    game.TelephoneSink().AddMessage(0, OrderWords(game, TaskKindOf(ident), data));
     TTask* task = game.Tasks().AddTask(ident);
     task->Data = data;
     return task;
@@ -283,20 +283,16 @@ TStringList SplitStringListText(const std::string& text)
 
 // --- task ---
 
-TTask::TTask(TTaskIdent ident)
+TTask::TTask(TGame& game, TTaskIdent ident) : Game(game)
 {
     ID = static_cast<int16_t>(TaskKindOf(ident));
     AbonentIndex = TaskAbonentOf(ident);
     Start();
 }
 
-TTask::TTask(TFromFile) {}
+TTask::TTask(TGame& game, TFromFile) : Game(game) {}
 
-TAbonent* TTask::GetAbonent() const
-{
-    const TGame* game = OpenGame();
-    return game ? game->Telephone().GetAbonent(AbonentIndex) : nullptr;
-}
+TAbonent* TTask::GetAbonent() const { return Game.Telephone().GetAbonent(AbonentIndex); }
 
 void TTask::Start()
 {
@@ -304,7 +300,7 @@ void TTask::Start()
     if (!abonent)
         return;
     abonent->IncludeFlags(abBusy);
-    OpenGame()->TelephoneSink().EnableAbonentButton(AbonentIndex, false);
+    Game.TelephoneSink().EnableAbonentButton(AbonentIndex, false);
 }
 
 void TTask::Finish()
@@ -313,10 +309,10 @@ void TTask::Finish()
     if (!abonent || !abonent->HasAnyFlag(abBusy))
         return;
     abonent->ExcludeFlags(abBusy);
-    OpenGame()->TelephoneSink().EnableAbonentButton(AbonentIndex, true);
+    Game.TelephoneSink().EnableAbonentButton(AbonentIndex, true);
 }
 
-void TTask::Postpone(int32_t minSec, int32_t maxSec) { ActualDateTime = Game().RandomIncSecond(minSec, maxSec); }
+void TTask::Postpone(int32_t minSec, int32_t maxSec) { ActualDateTime = Game.RandomIncSecond(minSec, maxSec); }
 
 void TTask::SetStep(int32_t step, int32_t minSec, int32_t maxSec, int32_t attempts)
 {
@@ -329,7 +325,7 @@ void TTask::Say(const std::string& text) const
 {
     const TAbonent* abonent = GetAbonent();
     if (abonent)
-        OpenGame()->TelephoneSink().AddMessage(abonent->Worker, text);
+        Game.TelephoneSink().AddMessage(abonent->Worker, text);
 }
 
 int32_t TTask::GetDataIndex(size_t line) const { return DataIndex(Data, line); }
@@ -337,7 +333,7 @@ int32_t TTask::GetDataIndex(size_t line) const { return DataIndex(Data, line); }
 bool TTask::Process()
 {
     // Due on the first tick whose game time is strictly later than the stored moment.
-    if (ActualDateTime >= Game().CurrentDateTime)
+    if (ActualDateTime >= Game.CurrentDateTime)
         return false;
     const bool finished = Execute();
     if (finished)
@@ -372,7 +368,7 @@ TTask* TTaskList::AddTask(TTaskIdent ident)
     const TDialogIdentifier* kind = FindTaskKind(TaskKindOf(ident));
     if (!kind)
         return nullptr;
-    std::unique_ptr<TTask> task = kind->TaskClass(ident, true);
+    std::unique_ptr<TTask> task = kind->TaskClass(Game, ident, true);
     task->Postpone(kind->MinDelay, kind->MaxDelay);
     return AppendTask(std::move(task));
 }
@@ -410,7 +406,7 @@ void TTaskList::LoadFromXml(const TXmlNode& node)
         if (!entry)
             throw ELoadError("Элемент «" + child->Path() + "»: вид задания " + std::to_string(kind) +
                              " вне пределов 0.." + std::to_string(TaskKindCount - 1));
-        std::unique_ptr<TTask> task = entry->TaskClass(0, false);
+        std::unique_ptr<TTask> task = entry->TaskClass(Game, 0, false);
         task->LoadFromXml(*child);
         if (task->AbonentIndex < 0 || task->AbonentIndex >= TTelephone::AbonentCount)
             throw ELoadError("Элемент «" + child->Path() + "»: абонент " + std::to_string(task->AbonentIndex) +

@@ -25,7 +25,8 @@ constexpr TTaskIdent MakeTaskIdent(uint16_t kind, uint16_t abonent)
 constexpr uint16_t TaskKindOf(TTaskIdent ident) { return static_cast<uint16_t>(ident >> 16); }
 constexpr uint16_t TaskAbonentOf(TTaskIdent ident) { return static_cast<uint16_t>(ident & 0xFFFF); }
 
-// An order being carried out over game time in numbered steps. ID holds the task kind.
+// An order being carried out over game time in numbered steps, for one game. ID holds the task
+// kind.
 class TTask : public TFlaggedObject {
 public:
     // Marks the constructor used by the reader: the subscriber's busy state comes back with the
@@ -33,8 +34,10 @@ public:
     struct TFromFile {};
 
     // A new order: the subscriber becomes busy and its button is disabled at once.
-    explicit TTask(TTaskIdent ident);
-    explicit TTask(TFromFile);
+    TTask(TGame& game, TTaskIdent ident);
+    TTask(TGame& game, TFromFile);
+
+    TGame& GetGame() const { return Game; }
 
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
@@ -42,7 +45,7 @@ public:
     // Performs the current step; true when the task has finished.
     virtual bool Execute() = 0;
 
-    // The subscriber of AbonentIndex in the open game's telephone; nullptr when there is none.
+    // The subscriber of AbonentIndex in the game's telephone; nullptr when there is none.
     TAbonent* GetAbonent() const;
     void Start();
     void Finish();
@@ -63,16 +66,19 @@ public:
     int32_t AbonentIndex = 0;
     int32_t AttemptCounter = 0;   // -1 when a step sets no attempts
     TStringList Data;             // the order's parameters, in decimal text
+
+private:
+    TGame& Game;
 };
 
 // Makes the object of one task kind: for a new order (started) or for the reader (not started).
-using TTaskClass = std::unique_ptr<TTask> (*)(TTaskIdent ident, bool start);
+using TTaskClass = std::unique_ptr<TTask> (*)(TGame& game, TTaskIdent ident, bool start);
 
 template <class T>
-std::unique_ptr<TTask> MakeTaskObject(TTaskIdent ident, bool start)
+std::unique_ptr<TTask> MakeTaskObject(TGame& game, TTaskIdent ident, bool start)
 {
-    return start ? std::unique_ptr<TTask>(std::make_unique<T>(ident))
-                 : std::unique_ptr<TTask>(std::make_unique<T>(TTask::TFromFile{}));
+    return start ? std::unique_ptr<TTask>(std::make_unique<T>(game, ident))
+                 : std::unique_ptr<TTask>(std::make_unique<T>(game, TTask::TFromFile{}));
 }
 
 // The order dialog the selector opens for a kind; each has its own choice of the order's object.
@@ -103,10 +109,10 @@ extern const std::array<TDialogIdentifier, TaskKindCount> TaskCatalog;
 // The catalogue entry of a kind; nullptr outside 0..16.
 const TDialogIdentifier* FindTaskKind(int64_t kind);
 
-// The pending tasks, in order of issue.
+// The pending tasks of one game, in order of issue.
 class TTaskList {
 public:
-    TTaskList() = default;
+    explicit TTaskList(TGame& game) : Game(game) {}
     TTaskList(const TTaskList&) = delete;
     TTaskList& operator=(const TTaskList&) = delete;
 
@@ -129,19 +135,20 @@ public:
     void SaveToXml(TXmlNode& node) const;
 
 private:
+    TGame& Game;
     std::vector<std::unique_ptr<TTask>> Tasks;
 };
 
 // What the duty officer says into the chat on OK of the order dialog, for an order of that kind
 // whose Data names its objects: the command format filled with their names (the command text for
-// kinds 4..8). An object that Data does not name reads as an empty name; a kind outside the
-// catalogue says nothing.
-std::string OrderWords(int64_t kind, const TStringList& data);
+// kinds 4..8), the names read from the game's panel. An object that Data does not name reads as an
+// empty name; a kind outside the catalogue says nothing.
+std::string OrderWords(const TGame& game, int64_t kind, const TStringList& data);
 
 // The Data that the order dialog appends when OK is pressed on its first entry with the auxiliary
 // mode unticked: the first track of the subscriber's service point, the subscriber's posts and the
 // stage's first track, or its crossing.
-TStringList DefaultOrderData(int64_t kind, const TAbonent& abonent);
+TStringList DefaultOrderData(const TGame& game, int64_t kind, const TAbonent& abonent);
 
 // The order as the OK of its dialog gives it: the duty officer's words into the game's chat, then
 // the new task, then its Data. Nullptr (nothing said) for a kind outside the catalogue. The caller

@@ -31,7 +31,8 @@ TEST(InstrumentSprites, ProducersPlaceEachInstrumentFromItsObject)
     TBanner banner;
     banner.X = 101;
     banner.Y = 43;
-    TPult pult;
+    TGameContext game;
+    TPult pult{game};
     pult.GetClock().X = 250;
     pult.GetClock().Y = 17;
     struct Case {
@@ -159,7 +160,7 @@ TEST(InstrumentSprites, StaffIsHiddenWhileTakenOut)
 
 struct TClockFixture {
     TGameContext game;
-    TPult pult;
+    TPult pult{game};
     TClockSprite sprite{hv::LoadTransparentBitmap(QStringLiteral("CLOCK"))};
     QImage Draw()
     {

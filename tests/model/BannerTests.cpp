@@ -169,7 +169,7 @@ TEST(Banner, ResetPositionSendsItHome)
 TEST(Banner, BannerAtFindsTheFirstPlateUnderThePointAndGrabsOnlyIt)
 {
     TGameContext game;
-    TPult pult;
+    TPult pult{game};
     pult.SetBannerCount(2);
     for (int i = 0; i < 2; ++i) {
         auto banner = std::make_unique<TBanner>();

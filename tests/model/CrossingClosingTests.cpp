@@ -38,7 +38,7 @@ protected:
     bool Closed() { return Crossing().HasAnyFlag(crClosed); }
 
     TGameContext game;
-    TPult pult;
+    TPult pult{game};
 };
 
 }  // namespace
@@ -153,7 +153,7 @@ TEST_F(CrossingClosing, PendingClosingSurvivesASaveAndReload)
     auto doc = TNativeXml::CreateForSaving("Pult");
     pult.SaveToXml(*doc->Root());
     auto text = hv::ToXmlText(*doc);
-    TPult reloaded;
+    TPult reloaded{game};
     reloaded.LoadFromXml(*hv::ParseXmlText(text)->Root());
     game.CurrentDateTime = 40909.5 + 29.9 * Second;
     reloaded.Step();

@@ -5,6 +5,7 @@
 #include "model/Clock.h"
 #include "model/Diesel.h"
 #include "model/GameContext.h"
+#include "model/PultUnit.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ protected:
         game.CurrentDateTime = Start;
         game.SetRandomSource(&random);
         game.SetSoundManager(&sound);
+        diesel.SetPult(&pult);
         diesel.FuelCapacity = 3600 * Second;
         diesel.FuelLimit = 600 * Second;
         diesel.FuelLifeTime = 3600 * Second;
@@ -39,6 +41,7 @@ protected:
     TGameContext game;
     hv::TRandomSource random{3};
     RecordingSound sound;
+    TPult pult{game};
     TDiesel diesel;
 };
 
@@ -123,6 +126,7 @@ TEST_F(Devices, ClockFollowsTheMinuteOneStepAtATime)
     };
     for (const Case& c : cases) {
         TClock clock;
+        clock.SetPult(&pult);
         clock.Hour = static_cast<uint8_t>(c.hour);
         clock.Minute = static_cast<uint8_t>(c.minute);
         game.CurrentDateTime = 40909 + (c.gameHour * 60 + c.gameMinute) * 60 * Second;
@@ -135,6 +139,7 @@ TEST_F(Devices, ClockFollowsTheMinuteOneStepAtATime)
 TEST_F(Devices, BrokenClockStandsAndCatchesUpWithATickEachMinute)
 {
     TClock clock;
+    clock.SetPult(&pult);
     clock.Hour = 12;
     clock.Minute = 0;
     clock.IncludeFlags(ckBroken);

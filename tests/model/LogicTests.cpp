@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "model/GameContext.h"
 #include "model/Logic.h"
+#include "model/PultUnit.h"
 #include "xml/XmlText.h"
 
 namespace {
@@ -116,7 +117,9 @@ TEST(ECObject, CounterButtonCountsCompletedPresses)
 TEST(ECObject, HintTitleShowsTheFlagWordInDebugMode)
 {
     TGameContext game;
+    TPult pult{game};
     TProbe o;
+    o.SetPult(&pult);
     o.Flags = 0xAB;
     EXPECT_EQ(o.GetHintTitle(), "Пара");
     game.ShowDebugInfo = true;
@@ -127,7 +130,9 @@ TEST(ECObject, InfoLinesStartWithTimeKindAndName)
 {
     TGameContext game;
     game.CurrentDateTime = 40909.5;
+    TPult pult{game};
     TProbe o;
+    o.SetPult(&pult);
     o.Name = "1П";
     TStringList lines{"old"};
     o.FillInfo(lines, false);

@@ -99,7 +99,7 @@ public:   // the case tables reach the station through a reference
 
     void Load(const std::string& xml)
     {
-        auto fresh = std::make_unique<TPult>();
+        auto fresh = std::make_unique<TPult>(game);
         fresh->LoadFromXml(*hv::ParseXmlText(xml)->Root());
         pult = std::move(fresh);
     }

@@ -58,7 +58,7 @@ protected:
     void Load(const std::string& xml)
     {
         auto doc = hv::ParseXmlText(xml);
-        auto fresh = std::make_unique<TPult>();
+        auto fresh = std::make_unique<TPult>(game);
         fresh->LoadFromXml(*doc->Root());
         pult = std::move(fresh);
     }

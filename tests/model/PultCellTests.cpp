@@ -37,6 +37,7 @@ class CellOnPanel : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        cell.SetPult(&pult);
         pult.SetSectionCount(2);
         pult.SetSection(0, Named<TSection>("1П"));
         pult.SetSection(1, Named<TSection>("3СП"));
@@ -65,7 +66,7 @@ protected:
     static std::string Line(const TECObject* object) { return object->GetHintTitle() + " " + object->Name; }
 
     TGameContext game;
-    TPult pult;
+    TPult pult{game};
     TPultCell cell;
 };
 

@@ -80,7 +80,7 @@ protected:
     std::unique_ptr<TPult> Read(const std::string& xml)
     {
         auto doc = hv::ParseXmlText(xml);
-        auto pult = std::make_unique<TPult>();
+        auto pult = std::make_unique<TPult>(game);
         pult->LoadFromXml(*doc->Root());
         return pult;
     }
@@ -111,7 +111,7 @@ public:
 TEST_F(Panel, NewPanelIsOneEmptyPlaceAndTheCurrentPanel)
 {
     {
-        TPult pult;
+        TPult pult{game};
         EXPECT_EQ(Pult(), &pult);
         EXPECT_EQ(pult.GetWidth(), 1);
         EXPECT_EQ(pult.GetHeight(), 1);
@@ -200,7 +200,7 @@ TEST_F(Panel, WriteReadWriteGivesTheSameDocumentWithCellsColumnByColumn)
 
 TEST_F(Panel, ObjectListsBuiltInCodeComeBackInOrder)
 {
-    TPult pult;
+    TPult pult{game};
     pult.SetSectionCount(2);
     pult.SetSignalCount(1);
     pult.SetSwitchCount(1);
@@ -342,7 +342,7 @@ TEST_F(Panel, MissingChildRefusesTheLoad)
 
 TEST_F(Panel, GridResizeKeepsWhatStaysAndFreesWhatFallsAway)
 {
-    TPult pult;
+    TPult pult{game};
     pult.SetWidth(3);
     pult.SetHeight(3);
     for (int col = 0; col < 3; ++col)
@@ -372,7 +372,7 @@ TEST_F(Panel, GridResizeKeepsWhatStaysAndFreesWhatFallsAway)
 
 TEST_F(Panel, FindByNameIsExactAndTakesTheFirst)
 {
-    TPult pult;
+    TPult pult{game};
     pult.SetSignalCount(3);
     const char* const names[] = {"Ч1", "НМ2", "Ч1"};
     for (int i = 0; i < 3; ++i) {
@@ -406,7 +406,7 @@ TEST_F(Panel, BlinkPhaseStep)
         {-3, 0, false, false},                               // a negative remainder is dark
         {INT32_MAX, pfBlinkPhase, false, true},              // wraps to the lowest number, dark
     };
-    TPult pult;
+    TPult pult{game};
     for (const Case& c : cases) {
         pult.FrameCounter = c.counter;
         pult.Flags = c.flags | pfLamp3;
@@ -420,7 +420,7 @@ TEST_F(Panel, BlinkPhaseStep)
 
 TEST_F(Panel, BlinkIsNineStepsOnAndSixOff)
 {
-    TPult pult;
+    TPult pult{game};
     int on = 0;
     int changes = 0;
     for (int i = 0; i < 150; ++i) {
@@ -436,7 +436,7 @@ TEST_F(Panel, BlinkIsNineStepsOnAndSixOff)
 
 TEST_F(Panel, StepRunsTheObjectsInTheirOrder)
 {
-    TPult pult;
+    TPult pult{game};
     pult.SetSwitchCount(2);
     pult.SetSwitch(0, std::make_unique<TLogged<TSwitch>>("switch 0"));
     pult.SetSwitch(1, std::make_unique<TLogged<TSwitch>>("switch 1"));
@@ -457,7 +457,7 @@ TEST_F(Panel, StepRunsTheObjectsInTheirOrder)
 
 TEST_F(Panel, LongSwitchingRingsOnlyStrictlyAfterTheInterval)
 {
-    TPult pult;
+    TPult pult{game};
     pult.Interval5Sec = 5;
     const TDateTime leftControl = game.CurrentDateTime;
     pult.SwitchingTime = leftControl;
@@ -481,7 +481,7 @@ TEST_F(Panel, LongSwitchingRingsOnlyStrictlyAfterTheInterval)
 
 TEST_F(Panel, WithNoIntervalTheAlarmWaitsForTheNextStep)
 {
-    TPult pult;
+    TPult pult{game};
     pult.SwitchingTime = game.CurrentDateTime;   // a switch left control in this step
     pult.Step();
     EXPECT_FALSE(pult.HasAnyFlag(pfLongSwitching));
@@ -492,7 +492,7 @@ TEST_F(Panel, WithNoIntervalTheAlarmWaitsForTheNextStep)
 
 TEST_F(Panel, NoAlarmWhileNoSwitchIsOutOfControl)
 {
-    TPult pult;
+    TPult pult{game};
     pult.SwitchingTime = 0;
     game.CurrentDateTime += 1;
     pult.Step();
@@ -513,7 +513,7 @@ TEST_F(Panel, SwitchingAlarmRingsWhileExactlyOneOfFaultAndBellOffIsSet)
         {pfLongSwitching | pfBellOff, "stop 3"},
         {pfBell, "stop 3"},
     };
-    TPult pult;
+    TPult pult{game};
     for (const Case& c : cases) {
         sound.Events.clear();
         pult.Flags = c.flags;
@@ -524,7 +524,7 @@ TEST_F(Panel, SwitchingAlarmRingsWhileExactlyOneOfFaultAndBellOffIsSet)
 
 TEST_F(Panel, BellFollowsItsFlag)
 {
-    TPult pult;
+    TPult pult{game};
     pult.IncludeFlags(pfBell);
     pult.UpdateBell();
     pult.ExcludeFlags(pfBell);

@@ -258,7 +258,8 @@ TEST(TrackObjectsInPanel, PanelWithSectionsSignalsRoutesAndSwitchesReadsBackUnch
   <Clock/>
 </Pult>)";
 
-    TPult pult;
+    TGameContext game;
+    TPult pult{game};
     LoadText(pult, Station);
     ASSERT_EQ(pult.GetSectionCount(), 3);
     ASSERT_EQ(pult.GetSignalCount(), 2);
@@ -274,7 +275,7 @@ TEST(TrackObjectsInPanel, PanelWithSectionsSignalsRoutesAndSwitchesReadsBackUnch
     EXPECT_TRUE(pult.GetSwitch(0)->HasTrapSwitch());
 
     const std::string first = Saved(pult, "Pult");
-    TPult reopened;
+    TPult reopened{game};
     LoadText(reopened, first);
     EXPECT_EQ(Saved(reopened, "Pult"), first);
     EXPECT_EQ(reopened.GetSection(2)->TimeToUnlocking, 40909.25);
@@ -773,6 +774,7 @@ TEST_F(RouteOnStation, ValidateNamesTheFirstFaultOfTheRoute)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRoute route;
+        route.SetPult(&st.Panel());
         route.ID = 4;
         route.Sections = {1, 2};
         route.ControlledStates = {{0, csPlus}};
@@ -799,6 +801,7 @@ TEST_F(RouteOnStation, InformationListsKindButtonsSwitchesAndSections)
 
     // A composite route names its simple routes and their signals; one the panel lacks is skipped.
     TRoute composite;
+    composite.SetPult(&st.Panel());
     composite.Name = "Н - ТП";
     composite.Flags = rfComposite | rfShunting;
     composite.Descriptor = "н м8";

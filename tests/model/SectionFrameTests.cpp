@@ -289,7 +289,7 @@ TEST_F(SectionFrames, ConsistencyCheck)
 
 TEST_F(SectionFrames, InformationLinesOfALockedSection)
 {
-    TTimeTable timetable;
+    TTimeTable timetable{game};
     timetable.LoadFromXml(*hv::ParseXmlText(R"(<TimeTable><Stations><Station Caption="Озёрная"><Yards>
         <Yard Caption="Чётный"><TrackLines><TrackLine Caption="3"/></TrackLines></Yard>
         </Yards></Station></Stations></TimeTable>)")

@@ -579,7 +579,7 @@ TEST(SignalInformation, LinesTellTheKindPlaceRouteCancelInvitationAndObstruction
 {
     TStation st;
     st.Load(StationWithCrossing(crBarrierOn));
-    TTrackLayout layout;
+    TTrackLayout layout{st.Game};
     layout.SetTrackNodeCount(3);
     layout.GetTrackNode(2)->X = 1234.5678;
     layout.GetTrackNode(2)->Y = -3.25;

@@ -131,7 +131,7 @@ public:
 
     void Load(const std::string& pultXml)
     {
-        auto fresh = std::make_unique<TPult>();
+        auto fresh = std::make_unique<TPult>(Game);
         fresh->LoadFromXml(*hv::ParseXmlText(pultXml)->Root());
         Current = std::move(fresh);
     }

@@ -564,8 +564,8 @@ TEST_F(SwitchRules, ReachedStatesAndReleasedJoints)
     TSwitchState outside;
     outside.SwitchID = 40;
     outside.NeededState = csMinus;
-    EXPECT_FALSE(outside.IsReached());
-    outside.Request();
+    EXPECT_FALSE(outside.IsReached(pult.get()));
+    outside.Request(pult.get());
 }
 
 TEST_F(SwitchRules, ArrivalWithACountTooLowForTheFileDoesNotDriftBelowZero)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Errors.h"
+#include "model/GameContext.h"
 #include "model/PultUnit.h"
 #include "model/Switch.h"
 #include "xml/XmlText.h"
@@ -183,7 +184,8 @@ TEST(Switch, LockedByAnyLockAndCappedOnlyByTheRedCap)
 
 TEST(Switch, CrossoverPairIsNamedByBothMembers)
 {
-    TPult pult;
+    TGameContext game;
+    TPult pult{game};
     LoadText(pult, SwitchPanel);
     struct Case {
         int index;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Errors.h"
+#include "model/GameContext.h"
 #include "model/PultUnit.h"
 #include "model/ServicePointsUnit.h"
 #include "model/TimeTableUnit.h"
@@ -92,10 +93,12 @@ constexpr std::string_view NamedSectionsPult = R"(
 
 TEST(ServicePoint, OffersItsSectionNamesInListOrder)
 {
-    TPult pult;
+    TGameContext game;
+    TPult pult{game};
     LoadText(pult, NamedSectionsPult);
     ASSERT_EQ(pult.GetSectionCount(), 5);
     TServicePoint point;
+    point.SetPult(&pult);
     LoadText(point, R"(<ServicePoint><Sections><Section ID="4"/><Section ID="2"/></Sections></ServicePoint>)");
 
     TStringList rows = {"kept"};   // appended to, never cleared
@@ -108,9 +111,11 @@ TEST(ServicePoint, OffersItsSectionNamesInListOrder)
 
 TEST(ServicePoint, SectionThatDoesNotExistKeepsItsRowEmpty)
 {
-    TPult pult;
+    TGameContext game;
+    TPult pult{game};
     LoadText(pult, NamedSectionsPult);
     TServicePoint point;
+    point.SetPult(&pult);
     LoadText(point, R"(<ServicePoint><Sections>
         <Section ID="9"/><Section ID="-1"/><Section ID="1"/>
       </Sections></ServicePoint>)");
@@ -294,14 +299,19 @@ TEST(TimeTable, TrainGraphLineNamesTrackYardAndStation)
     }
 }
 
-TEST(TimeTable, GlobalReferenceFollowsTheNewestTimeTable)
+TEST(TimeTable, GameReferenceFollowsTheNewestTimeTableOfThatGame)
 {
-    EXPECT_EQ(TimeTable(), nullptr);
-    auto older = std::make_unique<TTimeTable>();
-    EXPECT_EQ(TimeTable(), older.get());
-    auto newer = std::make_unique<TTimeTable>();
+    TGameContext game;
+    TGameContext other;
+    EXPECT_EQ(game.GetTimeTable(), nullptr);
+    auto older = std::make_unique<TTimeTable>(game);
+    EXPECT_EQ(game.GetTimeTable(), older.get());
+    auto newer = std::make_unique<TTimeTable>(game);
+    TTimeTable alone;   // of no game
+    TTimeTable others(other);
     older.reset();
-    EXPECT_EQ(TimeTable(), newer.get());
+    EXPECT_EQ(game.GetTimeTable(), newer.get());
+    EXPECT_EQ(other.GetTimeTable(), &others);
     newer.reset();
-    EXPECT_EQ(TimeTable(), nullptr);
+    EXPECT_EQ(game.GetTimeTable(), nullptr);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Errors.h"
+#include "model/GameContext.h"
 #include "model/PultUnit.h"
 #include "model/TrackLayoutUnit.h"
 #include "xml/XmlText.h"
@@ -236,17 +237,22 @@ TEST(TrackLayout, SettersNeverLeaveAnEmptySlot)
     EXPECT_EQ(children, 2u);
 }
 
-TEST(TrackLayout, GlobalReferenceFollowsTheNewestLayout)
+TEST(TrackLayout, GameReferenceFollowsTheNewestLayoutOfThatGame)
 {
-    EXPECT_EQ(TrackLayout(), nullptr);
-    auto older = std::make_unique<TTrackLayout>();
-    EXPECT_EQ(TrackLayout(), older.get());
-    auto newer = std::make_unique<TTrackLayout>();
-    EXPECT_EQ(TrackLayout(), newer.get());
+    TGameContext game;
+    TGameContext other;
+    EXPECT_EQ(game.GetTrackLayout(), nullptr);
+    auto older = std::make_unique<TTrackLayout>(game);
+    EXPECT_EQ(game.GetTrackLayout(), older.get());
+    auto newer = std::make_unique<TTrackLayout>(game);
+    EXPECT_EQ(game.GetTrackLayout(), newer.get());
+    TTrackLayout others(other);   // another game's layout is not this game's
+    TTrackLayout alone;           // nor is a layout of no game
     older.reset();   // a discarded older layout must not take the newer one's reference away
-    EXPECT_EQ(TrackLayout(), newer.get());
+    EXPECT_EQ(game.GetTrackLayout(), newer.get());
+    EXPECT_EQ(other.GetTrackLayout(), &others);
     newer.reset();
-    EXPECT_EQ(TrackLayout(), nullptr);
+    EXPECT_EQ(game.GetTrackLayout(), nullptr);
 }
 
 TEST(TrackNode, HasSubSectionLooksAtAllThreeEnds)
@@ -304,6 +310,7 @@ TEST(SubSectionCheck, ReportsTheFirstFaultInOrder)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "ID " << c.id << ", nodes " << c.node1 << ", " << c.node2);
         TSubSection s;
+        s.Layout = &layout;
         s.ID = c.id;
         s.TrackNode1 = c.node1;
         s.TrackNode2 = c.node2;
@@ -316,8 +323,8 @@ TEST(SubSectionCheck, ReportsTheFirstFaultInOrder)
 
 TEST(SubSectionCheck, WithoutAnyLayoutEveryNodeIsOutOfRange)
 {
-    ASSERT_EQ(TrackLayout(), nullptr);
     TSubSection s;
+    ASSERT_EQ(s.Layout, nullptr);
     s.ID = 0;
     s.TrackNode1 = 0;
     s.TrackNode2 = 1;
@@ -390,7 +397,9 @@ constexpr std::string_view CheckPult = R"(
 
 TEST(TrackNodeCheck, SwitchNodeAgreesWithItsSwitch)
 {
-    TPult pult;
+    TGameContext game;
+    TPult pult{game};
+    TTrackLayout layout{game};
     LoadText(pult, CheckPult);
     ASSERT_EQ(pult.GetSwitchCount(), 4);
     const struct {
@@ -418,6 +427,7 @@ TEST(TrackNodeCheck, SwitchNodeAgreesWithItsSwitch)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "node " << c.id << ", switch " << c.sw << ", flags " << c.flags);
         TtrackNode n;
+        n.Layout = &layout;
         n.ID = c.id;
         n.Switch = c.sw;
         n.Flags = c.flags;

@@ -141,13 +141,13 @@ public:
 private:
     void LoadPult(const std::string& text)
     {
-        auto fresh = std::make_unique<TPult>();
+        auto fresh = std::make_unique<TPult>(game);
         fresh->LoadFromXml(*hv::ParseXmlText(text)->Root());
         pult = std::move(fresh);
     }
     void LoadLayout(const std::string& text)
     {
-        auto fresh = std::make_unique<TTrackLayout>();
+        auto fresh = std::make_unique<TTrackLayout>(game);
         fresh->LoadFromXml(*hv::ParseXmlText(text)->Root());
         layout = std::move(fresh);
     }

@@ -271,8 +271,9 @@ TEST(GameGlobal, TheGameIsReachableWhileItLives)
         EXPECT_EQ(OpenGame(), &game);
         EXPECT_EQ(&Game(), &game);
         EXPECT_EQ(Pult(), &game.Pult());
-        EXPECT_EQ(TrackLayout(), &game.TrackLayout());
-        EXPECT_EQ(TimeTable(), &game.TimeTable());
+        EXPECT_EQ(game.GetPult(), &game.Pult());
+        EXPECT_EQ(game.GetTrackLayout(), &game.TrackLayout());
+        EXPECT_EQ(game.GetTimeTable(), &game.TimeTable());
     }
     EXPECT_EQ(OpenGame(), nullptr);
     EXPECT_EQ(Pult(), nullptr);
@@ -285,8 +286,8 @@ TEST(GameGlobal, ARefusedLoadLeavesTheOpenGameCurrent)
     TGame open;
     EXPECT_THROW(LoadGameText(broken), ELoadError);
     EXPECT_EQ(OpenGame(), &open);
-    EXPECT_EQ(TrackLayout(), &open.TrackLayout());
-    EXPECT_EQ(TimeTable(), &open.TimeTable());
+    EXPECT_EQ(open.GetTrackLayout(), &open.TrackLayout());
+    EXPECT_EQ(open.GetTimeTable(), &open.TimeTable());
     EXPECT_EQ(Pult(), &open.Pult());
 }
 

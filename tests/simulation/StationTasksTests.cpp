@@ -66,21 +66,21 @@ public:
 };
 
 // The class of each station kind, made the way the reader makes it (without the start step).
-std::unique_ptr<TTask> LoadedStationTask(uint16_t kind)
+std::unique_ptr<TTask> LoadedStationTask(TGame& game, uint16_t kind)
 {
     const TTask::TFromFile file;
     switch (kind) {
-    case 0: return std::make_unique<TBarrierSetTask>(file);
-    case 1: return std::make_unique<TBarrierClearTask>(file);
-    case 4: return std::make_unique<TDieselStartTask>(file);
-    case 5: return std::make_unique<TDieselStopTask>(file);
-    case 6: return std::make_unique<TDieselRefillFuelTask>(file);
-    case 7: return std::make_unique<TSetSealsTask>(file);
-    case 8: return std::make_unique<TRepairClockTask>(file);
-    case 13: return std::make_unique<TCrossingBarrierOnTask>(file);
-    case 14: return std::make_unique<TCrossingBarrierOffTask>(file);
-    case 15: return std::make_unique<TCrossingCloseGateTask>(file);
-    case 16: return std::make_unique<TCrossingOpenGateTask>(file);
+    case 0: return std::make_unique<TBarrierSetTask>(game, file);
+    case 1: return std::make_unique<TBarrierClearTask>(game, file);
+    case 4: return std::make_unique<TDieselStartTask>(game, file);
+    case 5: return std::make_unique<TDieselStopTask>(game, file);
+    case 6: return std::make_unique<TDieselRefillFuelTask>(game, file);
+    case 7: return std::make_unique<TSetSealsTask>(game, file);
+    case 8: return std::make_unique<TRepairClockTask>(game, file);
+    case 13: return std::make_unique<TCrossingBarrierOnTask>(game, file);
+    case 14: return std::make_unique<TCrossingBarrierOffTask>(game, file);
+    case 15: return std::make_unique<TCrossingCloseGateTask>(game, file);
+    case 16: return std::make_unique<TCrossingOpenGateTask>(game, file);
     default: return nullptr;
     }
 }
@@ -189,12 +189,13 @@ public:   // the cases' lambdas reach the station through the fixture
 
 TEST(StationTaskKinds, TheTaskListMakesEachKindOfItsOwnClass)
 {
+    TGame game;
     for (uint16_t kind : {0, 1, 4, 5, 6, 7, 8, 13, 14, 15, 16}) {
         SCOPED_TRACE(kind);
         const TDialogIdentifier* entry = FindTaskKind(kind);
         ASSERT_NE(entry, nullptr);
-        const std::unique_ptr<TTask> made = entry->TaskClass(MakeTaskIdent(kind, 0), false);
-        const std::unique_ptr<TTask> own = LoadedStationTask(kind);
+        const std::unique_ptr<TTask> made = entry->TaskClass(game, MakeTaskIdent(kind, 0), false);
+        const std::unique_ptr<TTask> own = LoadedStationTask(game, kind);
         ASSERT_NE(made, nullptr);
         const TTask& madeTask = *made;
         const TTask& ownTask = *own;
@@ -257,7 +258,7 @@ TEST_F(StationTasks, EachStepMovesToItsNextStepAfterItsOwnDelay)
         SCOPED_TRACE(c.Name);
         std::set<int> delays;
         for (int run = 0; run < 80; ++run) {
-            auto task = FindTaskKind(c.Kind)->TaskClass(MakeTaskIdent(c.Kind, SignalFitter), true);
+            auto task = FindTaskKind(c.Kind)->TaskClass(G(), MakeTaskIdent(c.Kind, SignalFitter), true);
             task->Step = c.Step;
             task->Data = c.Data;
             if (c.Prepare)

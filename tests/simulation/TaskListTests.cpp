@@ -47,7 +47,7 @@ protected:
 
     TScriptedTask& AddScripted(uint16_t abonent, std::function<bool(TScriptedTask&)> body)
     {
-        auto task = std::make_unique<TScriptedTask>(MakeTaskIdent(4, abonent));
+        auto task = std::make_unique<TScriptedTask>(G(), MakeTaskIdent(4, abonent));
         task->Body = std::move(body);
         task->ActualDateTime = G().CurrentDateTime;   // due on the next tick that moves the clock
         return static_cast<TScriptedTask&>(*List().AppendTask(std::move(task)));
@@ -153,6 +153,7 @@ bool Is(const TTask& task)
 
 TEST(TaskCatalogue, TheCatalogueMakesTheClassOfEachKind)
 {
+    TGame game;
     struct TCase {
         int Kind;
         bool (*Is)(const TTask&);
@@ -177,8 +178,8 @@ TEST(TaskCatalogue, TheCatalogueMakesTheClassOfEachKind)
         {16, &Is<TCrossingOpenGateTask>},
     };
     for (const TCase& c : cases) {
-        // Made for the reader: nothing is started, no game is needed.
-        const auto task = FindTaskKind(c.Kind)->TaskClass(MakeTaskIdent(static_cast<uint16_t>(c.Kind), 0), false);
+        // Made for the reader: nothing is started.
+        const auto task = FindTaskKind(c.Kind)->TaskClass(game, MakeTaskIdent(static_cast<uint16_t>(c.Kind), 0), false);
         ASSERT_NE(task, nullptr);
         EXPECT_TRUE(c.Is(*task)) << c.Kind;
     }
@@ -480,7 +481,7 @@ TEST_F(DemoOrders, TheWordsOfAnOrderNameItsObjects)
         {17, {"0"}, ""},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(OrderWords(c.Kind, c.Data), c.Words) << c.Kind;
+        EXPECT_EQ(OrderWords(G(), c.Kind, c.Data), c.Words) << c.Kind;
 }
 
 TEST_F(DemoOrders, TheDialogsFirstChoiceGivesTheSubscribersObjects)
@@ -501,7 +502,7 @@ TEST_F(DemoOrders, TheDialogsFirstChoiceGivesTheSubscribersObjects)
         {40, 0, {}},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(DefaultOrderData(c.Kind, *phone.GetAbonent(c.Abonent)), c.Data) << c.Kind << "/" << c.Abonent;
+        EXPECT_EQ(DefaultOrderData(G(), c.Kind, *phone.GetAbonent(c.Abonent)), c.Data) << c.Kind << "/" << c.Abonent;
 }
 
 TEST_F(DemoOrders, AnOrderIsSpokenThenMadeWithItsData)
@@ -587,7 +588,8 @@ TEST(TaskDocument, MissingAttributesAndTheDataText)
     for (const TCase& c : cases) {
         const auto doc = hv::ParseXmlText(std::string("<Tasks><Task ActualDateTime=\"40909.5\" ") + c.Attributes +
                                           " /></Tasks>");
-        TTaskList list;
+        TGame game;
+        TTaskList list(game);
         list.LoadFromXml(*doc->Root());
         ASSERT_EQ(list.GetTaskCount(), 1) << c.Attributes;
         const TTask& task = *list.GetTask(0);
@@ -603,7 +605,7 @@ TEST(TaskDocument, MissingAttributesAndTheDataText)
         auto out = TNativeXml::CreateForSaving("Tasks");
         list.SaveToXml(*out->Root());
         const auto again = hv::ParseXmlText(hv::ToXmlText(*out));
-        TTaskList reread;
+        TTaskList reread(game);
         reread.LoadFromXml(*again->Root());
         EXPECT_EQ(reread.GetTask(0)->ID, c.Id) << c.Attributes;
         EXPECT_EQ(reread.GetTask(0)->Data, c.Data) << c.Attributes;
@@ -615,7 +617,8 @@ TEST(TaskDocument, TheWrittenFormOfATask)
 {
     const auto doc = hv::ParseXmlText(
         "<Tasks><Task ID=\"9\" ActualDateTime=\"40909.25\" Step=\"1\" AbonentIndex=\"4\" Data=\"1&#10;0\" /></Tasks>");
-    TTaskList list;
+    TGame game;
+    TTaskList list(game);
     list.LoadFromXml(*doc->Root());
     auto out = TNativeXml::CreateForSaving("Tasks");
     list.SaveToXml(*out->Root());
@@ -641,7 +644,8 @@ TEST(TaskDocument, ARefusedListKeepsTheTasksItHad)
     const auto good = hv::ParseXmlText("<Tasks><Task ID=\"1\" ActualDateTime=\"1\" /></Tasks>");
     const auto bad = hv::ParseXmlText(
         "<Tasks><Task ID=\"2\" ActualDateTime=\"1\" /><Task ID=\"2\" ActualDateTime=\"1\" AbonentIndex=\"77\" /></Tasks>");
-    TTaskList list;
+    TGame game;
+    TTaskList list(game);
     list.LoadFromXml(*good->Root());
     EXPECT_THROW(list.LoadFromXml(*bad->Root()), ELoadError);
     ASSERT_EQ(list.GetTaskCount(), 1);

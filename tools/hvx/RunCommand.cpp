@@ -382,7 +382,7 @@ void PlayOrder(TScriptPlayer& player, const TScriptLine& line)
     if (!session.MayGiveOrder() || abonent->HasAnyFlag(abBusy))
         return;
     if (data.empty())
-        data = DefaultOrderData(kind, *abonent);
+        data = DefaultOrderData(game, kind, *abonent);
     session.GiveOrder(MakeTaskIdent(static_cast<uint16_t>(kind), static_cast<uint16_t>(index)), data);
 }
 

@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     // A game and a panel for the instruments to read.
     TGameContext game;
     game.ShowClock = true;
-    TPult pult;
+    TPult pult{game};
     pult.GetClock().X = 200;
     pult.GetClock().Y = 8;
     pult.GetClock().Hour = 10;
