@@ -211,72 +211,157 @@ def dwarf_base(width):
     return c
 
 
-def ballast(c, x0, y0, x1, y1, rnd):
-    for y in range(y0, y1 + 1):
-        for x in range(x0, x1 + 1):
+# --- the switch seen from above ----------------------------------------------------------------
+#
+# One turnout, 144 x 188, with the approach at the foot and the diverging track leaving to the
+# upper right; the devices window puts it together from three strips: the frog and closure rails
+# at the top (picture 16, rows 0..51), the points in the middle (pictures 18..20, rows 52..137)
+# and plain track at the foot (picture 17, rows 138..187). The rails are functions of the row, so
+# they run on unbroken from one strip into the next.
+
+TURNOUT_H = 188
+POINTS_TOP, POINTS_BOTTOM = 52, 138
+LEFT_STOCK = 44.0
+RIGHT_STOCK = 92.0
+TIP_Y, HEEL_Y = 130, 54
+THROW = 8.0            # how far the blade tips move between the two end positions
+CLOSED_CURVED_TIP = 47.0   # against the left stock rail; the straight blade closes at 89
+
+STEEL = rgb(0x4C4C54)
+STEEL_TOP = rgb(0xC4C6CE)
+WOOD = rgb(0x5E4A34)
+WOOD_EDGE = rgb(0x3E3022)
+WOOD_TOP = rgb(0x7C664C)
+PLATE = rgb(0x2C2C30)
+
+
+def right_stock_x(y):
+    """The right stock rail: straight through the points, bending right above them."""
+    if y >= POINTS_TOP:
+        return RIGHT_STOCK
+    return RIGHT_STOCK + 48.0 * ((POINTS_TOP - y) / POINTS_TOP) ** 2
+
+
+def curved_rail_x(y):
+    """The curved blade and its closure rail, crossing the straight right rail at the frog."""
+    return CLOSED_CURVED_TIP + 53.0 * ((TIP_Y - y) / TIP_Y) ** 2
+
+
+def straight_rail_x(y):
+    """The straight blade and its closure rail, which becomes the straight track's right rail."""
+    if y <= 20:
+        return RIGHT_STOCK
+    return RIGHT_STOCK - 3.0 * (y - 20) / (TIP_Y - 20)
+
+
+def draw_ballast(c, rnd):
+    for y in range(c.h):
+        for x in range(c.w):
             v = rnd.next()
-            tone = 0x6E + int(v * 0x38)
-            c.set(x, y, (tone, tone - 6, tone - 14))
+            tone = 0x72 + int(v * 0x34)
+            # The shoulders are the older, darker stone.
+            if x < 10 or x > 134:
+                tone -= 0x14
+            c.set(x, y, (tone, tone - 5, tone - 13))
 
 
-def sleepers(c, x0, x1, y0, y1, rnd, step=16):
-    for x in range(x0, x1, step):
-        wood = rgb(0x5A4630)
-        c.rect(x, y0, x + 8, y1, wood)
-        c.rect(x, y0, x + 8, y0, rgb(0x7A6248))
-        for y in range(y0 + 2, y1, 5):
-            c.set(x + 2 + int(rnd.next() * 5), y, rgb(0x463422))
+def draw_sleepers(c, rnd):
+    for top in range(3, c.h, 15):
+        if top < POINTS_TOP:
+            x0, x1 = 16, 142          # long timbers under both tracks
+        elif top < POINTS_BOTTOM:
+            x0, x1 = 20, 128          # switch timbers carrying the rods
+        else:
+            x0, x1 = 24, 112
+        c.rect(x0, top, x1, top + 7, WOOD)
+        c.rect(x0, top, x1, top, WOOD_TOP)
+        c.rect(x0, top + 7, x1, top + 7, WOOD_EDGE)
+        for _ in range(6):
+            gx = x0 + 2 + int(rnd.next() * (x1 - x0 - 8))
+            gy = top + 2 + int(rnd.next() * 4)
+            c.rect(gx, gy, gx + 4, gy, WOOD_EDGE)
 
 
-def rail(c, x0, y0, x1, y1):
-    c.line(x0, y0, x1, y1, rgb(0x505058), 3)
-    c.line(x0, y0 - 1, x1, y1 - 1, rgb(0xC8C8D0))
+def draw_rail(c, x_of_y, y0, y1, plates=True):
+    """A rail from row y0 to row y1: dark steel three wide, its running top a light line."""
+    for y in range(y0, y1 + 1):
+        x = int(round(x_of_y(y)))
+        c.rect(x - 1, y, x + 1, y, STEEL)
+        c.set(x, y, STEEL_TOP)
+        if plates and (y - 3) % 15 in (2, 5):
+            c.set(x - 2, y, PLATE)
+            c.set(x + 2, y, PLATE)
 
 
-def switch_area():
+def draw_frog(c):
+    """The crossing nose where the curved closure rail meets the straight right rail."""
+    y = 10
+    x = int(round(straight_rail_x(y)))
+    c.rect(x - 4, y - 2, x + 5, y + 8, rgb(0x3A3A40))
+    c.rect(x - 3, y - 1, x + 4, y + 7, rgb(0x606068))
+    draw_rail(c, straight_rail_x, y - 2, y + 8, plates=False)
+    draw_rail(c, curved_rail_x, y - 2, y + 8, plates=False)
+    # Check rails opposite the nose, on the outer rails of both routes.
+    draw_rail(c, lambda yy: LEFT_STOCK + 4, 0, 22, plates=False)
+    draw_rail(c, lambda yy: right_stock_x(yy) - 4, 0, 14, plates=False)
+
+
+def turnout(offset):
+    """The whole turnout with the blades shifted `offset` pixels right of the minus position:
+    0 at minus (the curved blade against the left stock rail), THROW at plus (the straight blade
+    against the right one)."""
     rnd = Lcg(16)
-    c = Canvas(144, 52)
-    ballast(c, 0, 0, 143, 51, rnd)
-    sleepers(c, 4, 144, 6, 46, rnd)
-    rail(c, 0, 14, 143, 14)
-    rail(c, 0, 40, 143, 40)
+    c = Canvas(144, TURNOUT_H)
+    draw_ballast(c, rnd)
+    draw_sleepers(c, rnd)
+    # Stock rails, and the closure rails above the heels, do not move.
+    draw_rail(c, lambda y: LEFT_STOCK, 0, TURNOUT_H - 1)
+    draw_rail(c, right_stock_x, 0, TURNOUT_H - 1)
+    draw_rail(c, curved_rail_x, 0, HEEL_Y)
+    draw_rail(c, straight_rail_x, 0, HEEL_Y)
+    draw_frog(c)
+
+    # The blades turn about their heels: the tips move the whole shift, the heels not at all.
+    def blade(rail, shift):
+        return lambda y: rail(y) + shift * (y - HEEL_Y) / (TIP_Y - HEEL_Y)
+
+    curved = blade(curved_rail_x, offset)
+    straight = blade(straight_rail_x, offset - THROW)
+    draw_rail(c, curved, HEEL_Y, TIP_Y, plates=False)
+    draw_rail(c, straight, HEEL_Y, TIP_Y, plates=False)
+    # The tips are planed thin: the last rows are one pixel wide.
+    for tip in (curved, straight):
+        x = int(round(tip(TIP_Y)))
+        c.set(x - 1, TIP_Y, c.get(x - 1, TIP_Y + 1))
+        c.set(x + 1, TIP_Y, c.get(x + 1, TIP_Y + 1))
+
+    # Throw rod across to the point machine on the right, moving with the blades.
+    rod_y = TIP_Y - 4
+    left = int(round(curved(rod_y)))
+    c.rect(left - 2, rod_y, 112, rod_y + 2, rgb(0x3A3C3A))
+    c.rect(left - 2, rod_y, 112, rod_y, rgb(0x8A8C8A))
+    for bx in (left, int(round(straight(rod_y)))):
+        c.rect(bx - 1, rod_y - 1, bx + 1, rod_y + 3, rgb(0x202020))
+    c.rect(110, rod_y - 9, 128, rod_y + 9, rgb(0x4A5A44))
+    c.frame(110, rod_y - 9, 128, rod_y + 9, rgb(0x2A3226))
+    c.rect(112, rod_y - 7, 126, rod_y - 6, rgb(0x6E8064))
     return c
 
 
-def sleepers_and_ballast():
-    rnd = Lcg(17)
-    c = Canvas(144, 50)
-    ballast(c, 0, 0, 143, 49, rnd)
-    sleepers(c, 4, 144, 2, 44, rnd)
-    rail(c, 0, 10, 143, 10)
-    rail(c, 0, 36, 143, 36)
-    return c
+def strip(c, y0, y1):
+    out = Canvas(c.w, y1 - y0)
+    for y in range(y0, y1):
+        out.px[y - y0] = list(c.px[y])
+    return out
 
 
-def points(position):
-    """The switch blades: lying at plus (0), in no end position (1) or at minus (2)."""
-    rnd = Lcg(18 + position)
-    c = Canvas(144, 86)
-    ballast(c, 0, 0, 143, 85, rnd)
-    sleepers(c, 4, 144, 4, 82, rnd)
-    # Stock rails along both sides, the diverging rail leaving to the lower right.
-    rail(c, 0, 12, 143, 12)
-    rail(c, 0, 72, 143, 72)
-    rail(c, 60, 66, 143, 40)
-    # Blades pivot at the heel on the right; their tips move across at the left.
-    heel_upper, heel_lower = (128, 20), (128, 64)
-    if position == 0:
-        tips = (12, 22), (12, 70)
-    elif position == 2:
-        tips = (12, 14), (12, 62)
-    else:
-        tips = (12, 18), (12, 66)
-    rail(c, tips[0][0], tips[0][1], *heel_upper)
-    rail(c, tips[1][0], tips[1][1], *heel_lower)
-    # The throw rod at the tips.
-    c.rect(6, 8, 9, 78, rgb(0x3A3A40))
-    c.rect(6, 8, 6, 78, rgb(0x6A6A70))
-    return c
+def switch_pictures():
+    """Pictures 16 to 20: the top and the foot of the turnout, then its points at plus, in no end
+    position and at minus."""
+    at = {name: turnout(offset) for name, offset in (("plus", THROW), ("middle", THROW / 2), ("minus", 0.0))}
+    base = at["plus"]
+    return [strip(base, 0, POINTS_TOP), strip(base, POINTS_BOTTOM, TURNOUT_H)] + [
+        strip(at[name], POINTS_TOP, POINTS_BOTTOM) for name in ("plus", "middle", "minus")]
 
 
 def signal_sprites():
@@ -291,9 +376,7 @@ def signal_sprites():
     out.append(dwarf_head(52, [(9, 9), (9, 24), (9, 39)]))
     out.append(dwarf_base(27))
     out.append(dwarf_base(47))
-    out.append(switch_area())
-    out.append(sleepers_and_ballast())
-    out += [points(0), points(1), points(2)]
+    out += switch_pictures()
     sizes = [(11, 11)] * 6 + [(19, 19), (31, 48), (31, 65), (41, 15), (31, 31), (27, 41), (19, 37),
                               (19, 52), (27, 41), (47, 41), (144, 52), (144, 50), (144, 86),
                               (144, 86), (144, 86)]
