@@ -28,6 +28,9 @@ TVisInform* MakeNumberField(QWidget* parent, int digits, bool editable)
 TBrackingBlockCalculatorForm::TBrackingBlockCalculatorForm(QWidget* parent) : TCenteredDialog(parent)
 {
     setWindowTitle(QStringLiteral("Калькулятор закрепления"));
+    // Owned by the application and shown beside the main window: closing the main window ends the
+    // program whether or not this one is showing.
+    setAttribute(Qt::WA_QuitOnClose, false);
     auto* grid = new QGridLayout(this);
 
     AxleCountGroupBox = new QGroupBox(QStringLiteral("Осей:"), this);

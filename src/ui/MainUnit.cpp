@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,8 +34,16 @@
 #include "simulation/GameUnit.h"
 #include "simulation/ScreenshotName.h"
 #include "simulation/SimulationFile.h"
+#include "ui/AboutUnit.h"
+#include "ui/AdminOptionsUnit.h"
+#include "ui/BrackingBlockCalculatorUnit.h"
+#include "ui/GameTestUnit.h"
 #include "ui/MessageBoxes.h"
+#include "ui/NotebookUnit.h"
+#include "ui/Number8CheckUnit.h"
+#include "ui/OptionsUnit.h"
 #include "ui/PasswordUnit.h"
+#include "ui/TimeCalculatorUnit.h"
 #include "ui/PultView.h"
 
 TMainForm* MainForm = nullptr;
@@ -317,14 +326,52 @@ void TMainForm::CreatePultBox()
     FPultBox->hide();
 }
 
+namespace {
+void ShowToolWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+}  // namespace
+
 void TMainForm::ConnectWindowMenus()
 {
     // The windows of the selector, the reference, option and tool units connect their items here.
+    connect(NotebookMenu, &QAction::triggered, this, [] { ShowToolWindow(NotebookForm); });
+    connect(TimeCalculatorMenu, &QAction::triggered, this, [] { ShowToolWindow(TimeCalculatorForm); });
+    connect(BrakingBlockCalculatorMenu, &QAction::triggered, this, [] { ShowToolWindow(BrackingBlockCalculatorForm); });
+    connect(Number8CheckMenu, &QAction::triggered, this, [] { ShowToolWindow(Number8CheckForm); });
+    connect(OptionsMenu, &QAction::triggered, this, [this] {
+        if (!FGame)
+            return;
+        TOptionsTargets targets;
+        targets.Board = FPultBoard;
+        targets.ApplyPultColors = [this] { ApplyPultColors(); };
+        targets.RefreshPultCells = [this] { RefreshPultCells(); };
+        (new TOptionsForm(this, *FGame, std::move(targets)))->exec();
+    });
+    connect(AdminSettingsMenu, &QAction::triggered, this, [this] {
+        if (FGame)
+            (new TAdminOptionsForm(this, *FGame))->exec();
+    });
+    connect(TestMenu, &QAction::triggered, this, [this] {
+        if (!FGame)
+            return;
+        if (FGame->HasStarted())
+            hv::ui::Beep();
+        else
+            ShowSingleForm(GameTestForm, [this] { return new TGameTestForm(this, FStartDir); });
+    });
+    connect(AboutMenu, &QAction::triggered, this, [this] { (new TAboutForm(this))->exec(); });
 }
 
 void TMainForm::CreateNotebook()
 {
     // The notebook window of the opened simulation is made here by its unit.
+    CreateNotebookForm(this);
 }
 
 void TMainForm::CreateTelephone()
@@ -442,6 +489,8 @@ void TMainForm::StartSimulation(TGame& game)
     FPultBoard->Redraw();
 
     SetOpenMenusEnabled(true);
+    if (TimeCalculatorForm)
+        TimeCalculatorForm->NowButton->setEnabled(true);
     CreateNotebook();
     setWindowTitle(QStringLiteral("%1 v. %2 - %3")
                        .arg(QString::fromStdString(game.Name), QString::fromStdString(game.Version),
@@ -481,6 +530,8 @@ void TMainForm::SimulationClosed()
     SetOpenMenusEnabled(false);
     AdminMenu->menuAction()->setVisible(false);
     FToolPanel->hide();
+    if (TimeCalculatorForm)
+        TimeCalculatorForm->NowButton->setEnabled(false);
     setWindowTitle(hv::ui::ProductName);
     UpdateTimeState();
 }

@@ -71,7 +71,7 @@ void TNotebookForm::done(int result)
     TCenteredDialog::done(result);
 }
 
-TNotebookForm* CreateNotebook(QWidget* owner)
+TNotebookForm* CreateNotebookForm(QWidget* owner)
 {
     auto* form = new TNotebookForm(owner);
     NotebookForm = form;

@@ -35,4 +35,4 @@ extern QPointer<TNotebookForm> NotebookForm;
 
 // The notebook of the game just opened: owned by the owner window, filled with the game's text
 // and its auto-open option, kept in NotebookForm and shown when the option asks for it.
-TNotebookForm* CreateNotebook(QWidget* owner);
+TNotebookForm* CreateNotebookForm(QWidget* owner);

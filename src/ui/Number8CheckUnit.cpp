@@ -10,6 +10,9 @@ QPointer<TNumber8CheckForm> Number8CheckForm;
 TNumber8CheckForm::TNumber8CheckForm(QWidget* parent) : TCenteredDialog(parent)
 {
     setWindowTitle(QStringLiteral("8-значный номер"));
+    // Owned by the application and shown beside the main window: closing the main window ends the
+    // program whether or not this one is showing.
+    setAttribute(Qt::WA_QuitOnClose, false);
     auto* layout = new QVBoxLayout(this);
     NumberVisInform = new TVisInform(this);
     NumberVisInform->SetDataType(TVisInformDataType::dtVehicleNumber);

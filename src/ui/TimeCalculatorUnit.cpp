@@ -26,6 +26,9 @@ TVisInform* MakeTimeField(QWidget* parent, bool editable)
 TTimeCalculatorForm::TTimeCalculatorForm(QWidget* parent) : TCenteredDialog(parent)
 {
     setWindowTitle(QStringLiteral("Калькулятор времени"));
+    // Owned by the application and shown beside the main window: closing the main window ends the
+    // program whether or not this one is showing.
+    setAttribute(Qt::WA_QuitOnClose, false);
     auto* grid = new QGridLayout(this);
     ActionRadioGroup = hv::ui::MakeRadioGroup(QStringLiteral("Действие:"),
                                               {QStringLiteral("Прибавить"), QStringLiteral("Вычесть")}, ActionButtons,

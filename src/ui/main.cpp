@@ -1,12 +1,16 @@
 // The program: the main window, opening the file named by the first argument, then the loop.
 
 #include <exception>
+#include <memory>
 
 #include <QApplication>
 #include <QProxyStyle>
 
+#include "ui/BrackingBlockCalculatorUnit.h"
 #include "ui/MainUnit.h"
 #include "ui/MessageBoxes.h"
+#include "ui/Number8CheckUnit.h"
+#include "ui/TimeCalculatorUnit.h"
 
 namespace {
 
@@ -55,5 +59,9 @@ int main(int argc, char** argv)
     }
     form.show();
     // The three tool windows that live for the whole run are made here, after the main window.
+    const std::unique_ptr<TTimeCalculatorForm> timeCalculator(TimeCalculatorForm = new TTimeCalculatorForm);
+    const std::unique_ptr<TBrackingBlockCalculatorForm> brakeCalculator(BrackingBlockCalculatorForm =
+                                                                            new TBrackingBlockCalculatorForm);
+    const std::unique_ptr<TNumber8CheckForm> number8Check(Number8CheckForm = new TNumber8CheckForm);
     return app.exec();
 }

@@ -35,7 +35,7 @@ struct TNotebookFixture {
     TNotebookForm* Open()
     {
         delete NotebookForm.data();
-        return CreateNotebook(nullptr);
+        return CreateNotebookForm(nullptr);
     }
     std::unique_ptr<TGame> Game;
 };
@@ -87,7 +87,7 @@ TEST(NotebookForm, AThousandCharactersComeBackInTheSameRows)
     const auto reopened = LoadGameText(SaveGameText(*f.Game));   // through the file, trailing blanks and all
     f.Game = nullptr;
     ASSERT_EQ(reopened->NotebookText, Rows(rows));
-    TNotebookForm* form = CreateNotebook(nullptr);
+    TNotebookForm* form = CreateNotebookForm(nullptr);
     EXPECT_EQ(form->NotebookVisInform->GetText(), Rows(rows));
     EXPECT_EQ(form->NotebookVisInform->Text().Char(2, 7).Ch, static_cast<uint8_t>('i'));
     form->close();

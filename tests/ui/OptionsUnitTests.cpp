@@ -236,7 +236,7 @@ TEST(OptionsForm, OkRefreshesTheBoardAndTheWindowsShowingOptions)
     };
     TOptionsFixture f(targets);
     drawnGame = f.Game.get();
-    QPointer<TNotebookForm> notebook = CreateNotebook(nullptr);
+    QPointer<TNotebookForm> notebook = CreateNotebookForm(nullptr);
     board.RenderBackground();
     ASSERT_EQ(drawn, (std::vector<std::string>{"-"}));
 
