@@ -67,7 +67,7 @@ void ReadChecked(std::string_view bytes, uint8_t coderKind)
     // The ranking may order equal counts differently the second time, so the trees are compared,
     // not the bytes.
     auto again = TNativeXml::CreateForLoading();
-    hv::ReadBinaryData(*again, hv::WriteBinaryData(*doc, 0, {}));
+    hv::ReadBinaryData(*again, hv::WriteBinaryData(*doc, TsdCoderKind::None, {}));
     if (Describe(*again) != Describe(*doc))
         std::abort();
 }
@@ -88,7 +88,7 @@ std::string CodedContainer(std::string_view payload, uint8_t coderKind)
     std::string coded;
     std::string name;
     const auto size = static_cast<uint32_t>(payload.size());
-    if (coderKind == 1)
+    if (coderKind == TsdCoderKind::Zlib)
         hv::ZlibCoderEncode(payload, coded, name, size);
     else
         hv::AeszCoderEncode(KeyText(), payload, coded, name, size);
@@ -102,12 +102,12 @@ std::string CodedContainer(std::string_view payload, uint8_t coderKind)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    for (uint8_t kind = 0; kind <= 2; ++kind)
+    for (const uint8_t kind : {TsdCoderKind::None, TsdCoderKind::Zlib, TsdCoderKind::Aesz})
         ReadChecked(input, kind);
     if (input.size() <= 16384) {
         const std::string payload = input.size() >= 10 && input.substr(0, 4) == "$BXM" ? std::string(input.substr(10))
                                                                                          : std::string(input);
-        for (uint8_t kind = 1; kind <= 2; ++kind)
+        for (const uint8_t kind : {TsdCoderKind::Zlib, TsdCoderKind::Aesz})
             ReadChecked(CodedContainer(payload, kind), kind);
     }
     return 0;

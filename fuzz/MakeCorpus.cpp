@@ -1,5 +1,6 @@
 // Writes the fuzzer's seed corpus with our own writer: `container_corpus DIR`. Run with
 // HOLVASTRIN_KEY_TEXT unset, so that the enciphered seeds use the program's own key.
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -45,16 +46,15 @@ int main(int argc, char** argv)
     const std::string dir = argv[1];
     const std::string key = hv::ProgramKeyText();
     try {
-        const char* coders[] = {"none", "zlib", "aesz"};
-        for (uint8_t kind = 0; kind <= 2; ++kind) {
-            const std::string suffix = std::string("-") + coders[kind] + ".hvx";
+        for (const uint8_t kind : {TsdCoderKind::None, TsdCoderKind::Zlib, TsdCoderKind::Aesz}) {
+            const std::string suffix = std::string("-") + std::array{"none", "zlib", "aesz"}[kind] + ".hvx";
             hv::WriteFileAtomically(dir + "/empty" + suffix,
                                     hv::WriteBinaryData(*TNativeXml::CreateForSaving("Game"), kind, key));
             hv::WriteFileAtomically(dir + "/rich" + suffix, hv::WriteBinaryData(*MakeRichDocument(), kind, key));
         }
-        hv::WriteFileAtomically(dir + "/small-none.hvx", hv::WriteBinaryData(*SmallGame(), 0, key));
-        hv::WriteFileAtomically(dir + "/wide-none.hvx", hv::WriteBinaryData(*WideGame(), 0, key));
-        std::string older = hv::WriteBinaryData(*SmallGame(), 0, key);
+        hv::WriteFileAtomically(dir + "/small-none.hvx", hv::WriteBinaryData(*SmallGame(), TsdCoderKind::None, key));
+        hv::WriteFileAtomically(dir + "/wide-none.hvx", hv::WriteBinaryData(*WideGame(), TsdCoderKind::None, key));
+        std::string older = hv::WriteBinaryData(*SmallGame(), TsdCoderKind::None, key);
         older[4] = 1;   // an older version, read with a warning
         hv::WriteFileAtomically(dir + "/version1-none.hvx", older);
     } catch (const std::exception& e) {

@@ -80,8 +80,8 @@ struct TFixture {
     TFixture()
     {
         TextSize = hv::ToXmlText(*Doc).size();
-        Payload = hv::WriteBinaryData(*Doc, 0, {}).substr(10);
-        Container = hv::WriteBinaryData(*Doc, 2, Key);
+        Payload = hv::WriteBinaryData(*Doc, TsdCoderKind::None, {}).substr(10);
+        Container = hv::WriteBinaryData(*Doc, TsdCoderKind::Aesz, Key);
     }
 };
 
@@ -144,7 +144,7 @@ void BM_ContainerSave(benchmark::State& state)
 {
     const TNativeXml& doc = *Fixture().Doc;
     for (auto _ : state)
-        benchmark::DoNotOptimize(hv::WriteBinaryData(doc, 2, Key));
+        benchmark::DoNotOptimize(hv::WriteBinaryData(doc, TsdCoderKind::Aesz, Key));
     SetCounters(state);
 }
 
@@ -161,7 +161,7 @@ void BM_ContainerLoad(benchmark::State& state)
     const std::string& file = Fixture().Container;
     for (auto _ : state) {
         auto doc = TNativeXml::CreateForLoading();
-        doc->SetCoderKind(2);
+        doc->SetCoderKind(TsdCoderKind::Aesz);
         doc->KeyText = Key;
         hv::ReadBinaryData(*doc, file);
         benchmark::DoNotOptimize(doc->Root());

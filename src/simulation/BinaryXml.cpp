@@ -596,15 +596,15 @@ TsdBinaryXml::TsdBinaryXml(const TNativeXml& document)
 void TsdBinaryXml::InstallCoders(uint8_t coderKind, const std::string& keyText)
 {
     switch (coderKind) {
-    case 0:
+    case TsdCoderKind::None:
         OnEncode = nullptr;
         OnDecode = nullptr;
         break;
-    case 1:
+    case TsdCoderKind::Zlib:
         OnEncode = hv::ZlibCoderEncode;
         OnDecode = hv::ZlibCoderDecode;
         break;
-    case 2:
+    case TsdCoderKind::Aesz:
         OnEncode = [keyText](std::string_view source, std::string& destination, std::string& name, uint32_t size) {
             hv::AeszCoderEncode(keyText, source, destination, name, size);
         };
@@ -786,11 +786,11 @@ std::string BinaryCoderName(std::string_view data)
 int CoderKindByName(std::string_view name)
 {
     if (name == "none")
-        return 0;
+        return TsdCoderKind::None;
     if (name == "zlib")
-        return 1;
+        return TsdCoderKind::Zlib;
     if (name == "aesz")
-        return 2;
+        return TsdCoderKind::Aesz;
     return -1;
 }
 

@@ -35,8 +35,7 @@ public:
     // PayloadBytesPerNode.
     size_t MaxPayload;
 
-    // Installs the coder pair of a coder kind (0 none, 1 "zlib", 2 "aesz"); "aesz" keeps a copy
-    // of the key text. Any other kind installs none and reports it.
+    // Installs the coder pair of a coder kind (TsdCoderKind); "aesz" keeps a copy of the key text. Any other kind installs none and reports it.
     void InstallCoders(uint8_t coderKind, const std::string& keyText);
 
     // The whole container. The document is not changed, so the same document always gives the
@@ -76,7 +75,7 @@ constexpr size_t PayloadBytesPerNode = 16;
 bool HasBinarySignature(std::string_view data);
 // The four bytes that name the coder of a container, or empty when the data is no container.
 std::string BinaryCoderName(std::string_view data);
-// 0 "none", 1 "zlib", 2 "aesz"; -1 for any other name.
+// The TsdCoderKind of a coder name; -1 for any other name.
 int CoderKindByName(std::string_view name);
 
 // The container of the document with its CoderKind and KeyText, or with those given.

@@ -32,7 +32,7 @@ std::unique_ptr<TNativeXml> ReadScenarioFile(const std::string& path)
             return ParseXmlText(bytes);
         // As the program opens its files: always with the "aesz" decoder and the program's key.
         auto doc = TNativeXml::CreateForLoading();
-        doc->SetCoderKind(2);
+        doc->SetCoderKind(TsdCoderKind::Aesz);
         doc->KeyText = ProgramKeyText();
         ReadBinaryData(*doc, bytes);
         return doc;
@@ -49,7 +49,7 @@ void WriteScenarioFile(const TNativeXml& document, const std::string& path)
     }
     std::string bytes;
     try {
-        bytes = WriteBinaryData(document, 2, ProgramKeyText());
+        bytes = WriteBinaryData(document, TsdCoderKind::Aesz, ProgramKeyText());
     } catch (const ESaveError& e) {
         throw ESaveError(path + ": " + e.what());
     }

@@ -78,6 +78,13 @@ private:
     size_t Indexed = 0;              // leading symbols already in the index
 };
 
+// The coder pairs a document can be stored with (its CoderKind); any other value installs none.
+namespace TsdCoderKind {
+constexpr uint8_t None = 0;   // "none": the payload as it stands
+constexpr uint8_t Zlib = 1;   // "zlib": compressed
+constexpr uint8_t Aesz = 2;   // "aesz": compressed, then enciphered; the program's own files
+}  // namespace TsdCoderKind
+
 class TNativeXml;
 
 class TXmlNode {
@@ -190,7 +197,7 @@ public:
     // it in only when it succeeded).
     void Swap(TNativeXml& other);
 
-    uint8_t CoderKind = 0;   // 0 none, 1 "zlib", 2 "aesz"
+    uint8_t CoderKind = TsdCoderKind::None;
     std::string KeyText;
     void SetCoderKind(uint8_t kind) { CoderKind = kind; }
 

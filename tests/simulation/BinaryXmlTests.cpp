@@ -128,7 +128,7 @@ std::unique_ptr<TNativeXml> ReadBack(std::string_view bytes, uint8_t coderKind =
 TEST(BinaryXmlFormat, EmptyGameIsTheKnownSixtySevenBytes)
 {
     const auto doc = TNativeXml::CreateForSaving("Game");
-    const std::string bytes = hv::WriteBinaryData(*doc, 0, {});
+    const std::string bytes = hv::WriteBinaryData(*doc, TsdCoderKind::None, {});
     EXPECT_EQ(ToHex(bytes),
               ToHex(Hex("24 42 58 4D 02 6E 6F 6E 65 0A 00 06 02 02 00 01 00 00 07 76 65 72 73 69 6F 6E 00 00 03 31 2E 30 "
                         "00 01 00 00 08 65 6E 63 6F 64 69 6E 67 00 00 05 75 74 66 2D 38 00 00 00 00 00 00 00 04 47 61 6D "
@@ -153,7 +153,7 @@ TEST(BinaryXmlFormat, GameWithTwoAttributesIsTheKnownNinetyThreeBytes)
     auto doc = TNativeXml::CreateForSaving("Game");
     doc->Root()->WriteAttributeString("Name", "1");
     doc->Root()->WriteAttributeString("Version", "1");
-    const std::string bytes = hv::WriteBinaryData(*doc, 0, {});
+    const std::string bytes = hv::WriteBinaryData(*doc, TsdCoderKind::None, {});
     EXPECT_EQ(ToHex(bytes),
               ToHex(Hex("24 42 58 4D 02 6E 6F 6E 65 0A 01 00 01 31 06 02 02 00 01 00 00 07 76 65 72 73 69 6F 6E 00 00 03 "
                         "31 2E 30 00 01 00 00 08 65 6E 63 6F 64 69 6E 67 00 00 05 75 74 66 2D 38 00 00 02 02 00 00 00 04 "
@@ -227,7 +227,7 @@ TEST(BinaryXmlRanking, SymbolsOfEqualUseGetTheSortsOrderInTheStoredTable)
     root->SetName("X");
     for (const char* name : {"Y", "Z", "X", "Y", "Z"})
         root->NodeNew(name);
-    const std::string bytes = hv::WriteBinaryData(doc, 0, {});
+    const std::string bytes = hv::WriteBinaryData(doc, TsdCoderKind::None, {});
     EXPECT_EQ(ToHex(bytes), ToHex(NoneHeader + Hex("03 00 01 5A 00 01 59 00 01 58"    // Z, Y, X
                                                    "00 05 00 00 04 00"                 // X, five children
                                                    "00 00 00 00 03 00 00 00 00 00 02 00 00 00 00 00 04 00"
@@ -243,7 +243,7 @@ TEST(BinaryXmlValues, EmptyValueIsReferenceOneAndReadsBackEmpty)
     TXmlNode* root = doc.AddNode(TsdNodeKind::Element);
     root->SetName("R");
     root->WriteAttributeString("A", "");
-    const std::string bytes = hv::WriteBinaryData(doc, 0, {});
+    const std::string bytes = hv::WriteBinaryData(doc, TsdCoderKind::None, {});
     EXPECT_EQ(ToHex(bytes), ToHex(NoneHeader + Hex("00 00 01 01 00 00 00 01 52 00 01 00 00 01 41 01 00 10")));
     const auto back = ReadBack(bytes);
     ASSERT_TRUE(back->Root()->HasAttribute("A"));
@@ -267,7 +267,7 @@ TEST(BinaryXmlValues, TextIsCodePage1251InTheFileAndRoundTrips)
     for (const TCase& c : cases) {
         auto doc = TNativeXml::CreateForSaving("Game");
         doc->Root()->WriteAttributeString("T", c.Value);
-        const std::string bytes = hv::WriteBinaryData(*doc, 0, {});
+        const std::string bytes = hv::WriteBinaryData(*doc, TsdCoderKind::None, {});
         const std::string inFile = std::string(1, static_cast<char>(c.FileBytes.size())) + c.FileBytes;
         EXPECT_NE(bytes.find(inFile), std::string::npos) << c.Value << ": " << ToHex(bytes);
         EXPECT_EQ(ReadBack(bytes)->Root()->ReadAttributeString("T"), c.ReadBack) << c.Value;
@@ -294,7 +294,7 @@ TEST(BinaryXmlValues, TextsThatMeetInCodePage1251ShareOneStoredSymbol)
     root.NodeNew("B")->WriteAttributeString("V", "☃x");
     root.NodeNew("B")->WriteAttributeString("V", "☃x");
     root.NodeNew("B")->WriteAttributeString("V", "?x");
-    const std::string bytes = hv::WriteBinaryData(*doc, 0, {});
+    const std::string bytes = hv::WriteBinaryData(*doc, TsdCoderKind::None, {});
     std::vector<TReport> reports;
     auto back = TNativeXml::CreateForLoading();
     Listen(*back, reports);
@@ -313,7 +313,7 @@ TEST(BinaryXmlValues, TextsThatMeetInCodePage1251ShareOneStoredSymbol)
 TEST(BinaryXmlRead, OlderVersionIsReadWithAWarning)
 {
     auto doc = TNativeXml::CreateForSaving("Game");
-    std::string bytes = hv::WriteBinaryData(*doc, 0, {});
+    std::string bytes = hv::WriteBinaryData(*doc, TsdCoderKind::None, {});
     bytes[4] = 1;
     std::vector<TReport> reports;
     auto back = TNativeXml::CreateForLoading();
@@ -325,7 +325,7 @@ TEST(BinaryXmlRead, OlderVersionIsReadWithAWarning)
 
 TEST(BinaryXmlRead, DamagedDataIsRefusedWithItsReportAndTheDocumentKept)
 {
-    const std::string zlibFile = hv::WriteBinaryData(*TNativeXml::CreateForSaving("Game"), 1, {});
+    const std::string zlibFile = hv::WriteBinaryData(*TNativeXml::CreateForSaving("Game"), TsdCoderKind::Zlib, {});
     std::string fivePlain = zlibFile.substr(0, 10) + Hex("80 80 80 80 01") + zlibFile.substr(11);
     std::string deep = NoneHeader + Hex("01 00 01 52");   // one stored symbol, "R"
     for (size_t i = 0; i <= hv::MaxNodeDepth; ++i)
@@ -339,32 +339,32 @@ TEST(BinaryXmlRead, DamagedDataIsRefusedWithItsReportAndTheDocumentKept)
         const char* Message;
     };
     const TCase cases[] = {
-        {"other signature", "$BXN" + zlibFile.substr(4), 1, "invalid binary xml stream"},
-        {"too short for a signature", "$BX", 0, "invalid binary xml stream"},
-        {"newer version", NoneHeader.substr(0, 4) + "\x03" + NoneHeader.substr(5) + Hex("00 10"), 0,
+        {"other signature", "$BXN" + zlibFile.substr(4), TsdCoderKind::Zlib, "invalid binary xml stream"},
+        {"too short for a signature", "$BX", TsdCoderKind::None, "invalid binary xml stream"},
+        {"newer version", NoneHeader.substr(0, 4) + "\x03" + NoneHeader.substr(5) + Hex("00 10"), TsdCoderKind::None,
          "incompatible binary version"},
-        {"header cut", NoneHeader.substr(0, 7), 0, "unexpected end of data"},
-        {"coded without a decoder", zlibFile, 0, "OnDecode event unassigned"},
-        {"plain size of five bytes", fivePlain, 1, "invalid cardinal reader"},
-        {"plain size too small", zlibFile.substr(0, 10) + "\x05" + zlibFile.substr(11), 1, "plain size"},
-        {"node varint of five bytes", NoneHeader + Hex("00 80 80 80 80 00"), 0, "invalid cardinal reader"},
-        {"symbol count beyond the data", NoneHeader + Hex("7F 00 01 41 10"), 0, "symbol count"},
-        {"symbol length beyond the data", NoneHeader + Hex("01 00 09 41 42 10"), 0, "unexpected end of data"},
-        {"symbol count wider than 32 bits", NoneHeader + Hex("FF FF FF FF 7F 10"), 0, "invalid cardinal reader"},
-        {"unknown kind", NoneHeader + Hex("00 11 10"), 0, "unknown element type 17"},
-        {"reference beyond the table", NoneHeader + Hex("00 02 05 10"), 0, "string ID not found"},
-        {"no end record", NoneHeader + Hex("00 02 01"), 0, "unexpected end of data"},
-        {"empty payload", NoneHeader, 0, "unexpected end of data"},
-        {"data after the end record", NoneHeader + Hex("00 02 01 10 00"), 0, "data after the end record"},
-        {"end record inside an element", NoneHeader + Hex("00 00 02 00 00 01 00 02 01 10 02 01"), 0,
+        {"header cut", NoneHeader.substr(0, 7), TsdCoderKind::None, "unexpected end of data"},
+        {"coded without a decoder", zlibFile, TsdCoderKind::None, "OnDecode event unassigned"},
+        {"plain size of five bytes", fivePlain, TsdCoderKind::Zlib, "invalid cardinal reader"},
+        {"plain size too small", zlibFile.substr(0, 10) + "\x05" + zlibFile.substr(11), TsdCoderKind::Zlib, "plain size"},
+        {"node varint of five bytes", NoneHeader + Hex("00 80 80 80 80 00"), TsdCoderKind::None, "invalid cardinal reader"},
+        {"symbol count beyond the data", NoneHeader + Hex("7F 00 01 41 10"), TsdCoderKind::None, "symbol count"},
+        {"symbol length beyond the data", NoneHeader + Hex("01 00 09 41 42 10"), TsdCoderKind::None, "unexpected end of data"},
+        {"symbol count wider than 32 bits", NoneHeader + Hex("FF FF FF FF 7F 10"), TsdCoderKind::None, "invalid cardinal reader"},
+        {"unknown kind", NoneHeader + Hex("00 11 10"), TsdCoderKind::None, "unknown element type 17"},
+        {"reference beyond the table", NoneHeader + Hex("00 02 05 10"), TsdCoderKind::None, "string ID not found"},
+        {"no end record", NoneHeader + Hex("00 02 01"), TsdCoderKind::None, "unexpected end of data"},
+        {"empty payload", NoneHeader, TsdCoderKind::None, "unexpected end of data"},
+        {"data after the end record", NoneHeader + Hex("00 02 01 10 00"), TsdCoderKind::None, "data after the end record"},
+        {"end record inside an element", NoneHeader + Hex("00 00 02 00 00 01 00 02 01 10 02 01"), TsdCoderKind::None,
          "end record inside the unfinished element"},
-        {"direct node count beyond the children", NoneHeader + Hex("00 00 01 02 00 01 00 02 01 10"), 0,
+        {"direct node count beyond the children", NoneHeader + Hex("00 00 01 02 00 01 00 02 01 10"), TsdCoderKind::None,
          "direct node count or value index"},
-        {"value index beyond the children", NoneHeader + Hex("00 00 01 00 02 01 00 02 01 10"), 0,
+        {"value index beyond the children", NoneHeader + Hex("00 00 01 00 02 01 00 02 01 10"), TsdCoderKind::None,
          "direct node count or value index"},
-        {"child count beyond the data", NoneHeader + Hex("00 00 FF FF 7F 00 00 01 00 10"), 0, "beyond the end of the data"},
-        {"style out of range", NoneHeader + Hex("00 0F 01 80 02 10"), 0, "out of range"},
-        {"nested too deep", deep, 0, "nested deeper than"},
+        {"child count beyond the data", NoneHeader + Hex("00 00 FF FF 7F 00 00 01 00 10"), TsdCoderKind::None, "beyond the end of the data"},
+        {"style out of range", NoneHeader + Hex("00 0F 01 80 02 10"), TsdCoderKind::None, "out of range"},
+        {"nested too deep", deep, TsdCoderKind::None, "nested deeper than"},
     };
     for (const TCase& c : cases) {
         auto doc = MakeRichDocument();
@@ -405,16 +405,16 @@ TEST(BinaryXmlRead, DuplicateSymbolIsReportedAndReadingGoesOn)
 TEST(BinaryXmlRead, NoneContainerReadsWithAnyCoderKindAndCodedOnlyWithItsOwn)
 {
     const auto doc = MakeRichDocument();
-    const std::string none = hv::WriteBinaryData(*doc, 0, TestKey);
-    for (uint8_t kind : {0, 1, 2, 9})
+    const std::string none = hv::WriteBinaryData(*doc, TsdCoderKind::None, TestKey);
+    for (const uint8_t kind : {TsdCoderKind::None, TsdCoderKind::Zlib, TsdCoderKind::Aesz, uint8_t{9}})
         EXPECT_EQ(Describe(*ReadBack(none, kind)), Describe(*doc)) << int(kind);
     // The decoder of the reading kind is used whatever the file names.
-    const std::string zlib = hv::WriteBinaryData(*doc, 1, TestKey);
-    const std::string aesz = hv::WriteBinaryData(*doc, 2, TestKey);
-    EXPECT_EQ(Describe(*ReadBack(zlib, 1)), Describe(*doc));
-    EXPECT_EQ(Describe(*ReadBack(aesz, 2)), Describe(*doc));
-    EXPECT_THROW(ReadBack(zlib, 2), ELoadError);
-    EXPECT_THROW(ReadBack(aesz, 1), ELoadError);
+    const std::string zlib = hv::WriteBinaryData(*doc, TsdCoderKind::Zlib, TestKey);
+    const std::string aesz = hv::WriteBinaryData(*doc, TsdCoderKind::Aesz, TestKey);
+    EXPECT_EQ(Describe(*ReadBack(zlib, TsdCoderKind::Zlib)), Describe(*doc));
+    EXPECT_EQ(Describe(*ReadBack(aesz, TsdCoderKind::Aesz)), Describe(*doc));
+    EXPECT_THROW(ReadBack(zlib, TsdCoderKind::Aesz), ELoadError);
+    EXPECT_THROW(ReadBack(aesz, TsdCoderKind::Zlib), ELoadError);
 }
 
 TEST(BinaryXmlRead, ProgressFollowsTheTableAndEveryHundredNodes)
@@ -422,7 +422,7 @@ TEST(BinaryXmlRead, ProgressFollowsTheTableAndEveryHundredNodes)
     TNativeXml doc;
     for (int i = 0; i < 250; ++i)
         doc.AddNode(TsdNodeKind::Comment);
-    const std::string bytes = hv::WriteBinaryData(doc, 0, {});
+    const std::string bytes = hv::WriteBinaryData(doc, TsdCoderKind::None, {});
     ASSERT_EQ(bytes.size(), 10u + 1 + 500 + 1);
     std::vector<size_t> positions;
     auto back = TNativeXml::CreateForLoading();
@@ -435,14 +435,14 @@ TEST(BinaryXmlRead, ProgressFollowsTheTableAndEveryHundredNodes)
 TEST(BinaryXmlRead, ReportsNameTheCoderAndTheCounts)
 {
     const auto doc = MakeRichDocument();
-    const std::string bytes = hv::WriteBinaryData(*doc, 2, TestKey);
+    const std::string bytes = hv::WriteBinaryData(*doc, TsdCoderKind::Aesz, TestKey);
     std::vector<TReport> reports;
     auto back = TNativeXml::CreateForLoading();
     Listen(*back, reports);
-    back->SetCoderKind(2);
+    back->SetCoderKind(TsdCoderKind::Aesz);
     back->KeyText = TestKey;
     hv::ReadBinaryData(*back, bytes);
-    const std::string plain = std::to_string(hv::WriteBinaryData(*doc, 0, {}).size() - 10);
+    const std::string plain = std::to_string(hv::WriteBinaryData(*doc, TsdCoderKind::None, {}).size() - 10);
     const size_t headerSize = 10 + (std::stoul(plain) < 128 ? 1 : 2);
     EXPECT_TRUE(Reported(reports, TsdWarnStyle::Info,
                          "coder name: aesz, compressed size: " + std::to_string(bytes.size() - headerSize) +
@@ -455,7 +455,7 @@ TEST(BinaryXmlRead, ReportsNameTheCoderAndTheCounts)
 TEST(BinaryXmlWrite, EveryKindRoundTripsWithEachCoder)
 {
     const auto doc = MakeRichDocument();
-    for (uint8_t kind : {0, 1, 2}) {
+    for (const uint8_t kind : {TsdCoderKind::None, TsdCoderKind::Zlib, TsdCoderKind::Aesz}) {
         const std::string bytes = hv::WriteBinaryData(*doc, kind, TestKey);
         EXPECT_EQ(hv::BinaryCoderName(bytes), (std::array<std::string, 3>{"none", "zlib", "aesz"}[kind]));
         const auto back = ReadBack(bytes, kind);
@@ -469,7 +469,7 @@ TEST(BinaryXmlWrite, WritingLeavesTheDocumentAsItWasAndRepeatsItsBytes)
     const auto doc = MakeRichDocument();
     const std::string before = Describe(*doc);
     const uint32_t symbols = doc->Symbols().Count();
-    for (uint8_t kind : {0, 1, 2}) {
+    for (const uint8_t kind : {TsdCoderKind::None, TsdCoderKind::Zlib, TsdCoderKind::Aesz}) {
         const std::string once = hv::WriteBinaryData(*doc, kind, TestKey);
         EXPECT_EQ(hv::WriteBinaryData(*doc, kind, TestKey), once) << int(kind);
     }
@@ -488,7 +488,7 @@ TEST(BinaryXmlWrite, ManyNodesAndSymbolsNeedWideNumbers)
         s->WriteAttributeInteger("ID", i);
         s->WriteAttributeInteger("X", i % 300);   // 300 values used many times
     }
-    for (uint8_t kind : {0, 2}) {
+    for (const uint8_t kind : {TsdCoderKind::None, TsdCoderKind::Aesz}) {
         const auto back = ReadBack(hv::WriteBinaryData(*doc, kind, TestKey), kind);
         EXPECT_EQ(Describe(*back), Describe(*doc));
     }
@@ -526,7 +526,7 @@ TEST(BinaryXmlWrite, TreesTheContainerCannotHoldAreRefused)
         std::vector<TReport> reports;
         Listen(*doc, reports);
         try {
-            hv::WriteBinaryData(*doc, 2, TestKey);
+            hv::WriteBinaryData(*doc, TsdCoderKind::Aesz, TestKey);
             ADD_FAILURE() << c.What << ": written";
         } catch (const ESaveError& e) {
             EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.What << ": " << e.what();
@@ -543,7 +543,7 @@ TEST(BinaryXmlWrite, DeepestTreeTheReaderTakesIsWritten)
     for (size_t i = 1; i < hv::MaxNodeDepth; ++i)
         n = n->NodeNew("N");
     n->WriteAttributeInteger("Leaf", 1);
-    EXPECT_EQ(Describe(*ReadBack(hv::WriteBinaryData(*doc, 0, {}))), Describe(*doc));
+    EXPECT_EQ(Describe(*ReadBack(hv::WriteBinaryData(*doc, TsdCoderKind::None, {}))), Describe(*doc));
 }
 
 TEST(BinaryXmlWrite, UnknownCoderKindWarnsAndStoresPlain)
@@ -567,7 +567,7 @@ TEST(BinaryXmlWrite, CoderNameOfWrongLengthLeavesTheContainerPlain)
         destination = std::string(source);
         name = "gzip2";
     };
-    EXPECT_EQ(binary.WriteDocument(), hv::WriteBinaryData(*doc, 0, {}));
+    EXPECT_EQ(binary.WriteDocument(), hv::WriteBinaryData(*doc, TsdCoderKind::None, {}));
     EXPECT_TRUE(Reported(reports, TsdWarnStyle::Fail, "coder name length <> 4"));
 }
 
@@ -577,7 +577,7 @@ TEST(BinaryXmlDamage, EveryFlippedByteAndEveryCutReadsWhollyOrIsRefused)
 {
     const auto doc = MakeRichDocument();
     const std::string original = Describe(*doc);
-    for (uint8_t kind : {0, 1, 2}) {
+    for (const uint8_t kind : {TsdCoderKind::None, TsdCoderKind::Zlib, TsdCoderKind::Aesz}) {
         const std::string bytes = hv::WriteBinaryData(*doc, kind, TestKey);
         size_t refused = 0;
         auto tryRead = [&](const std::string& damaged, const std::string& what) {
@@ -593,7 +593,7 @@ TEST(BinaryXmlDamage, EveryFlippedByteAndEveryCutReadsWhollyOrIsRefused)
                 return false;
             }
             // What reads must be a whole tree: written again, it reads back the same.
-            const auto again = ReadBack(hv::WriteBinaryData(*target, 0, {}));
+            const auto again = ReadBack(hv::WriteBinaryData(*target, TsdCoderKind::None, {}));
             EXPECT_EQ(Describe(*again), Describe(*target)) << what;
             return true;
         };
@@ -718,7 +718,7 @@ TEST(BinaryXmlBounds, NodeCountIsBoundedByThePayloadLimit)
         TNativeXml doc;
         for (size_t i = 0; i < count; ++i)
             doc.AddNode(TsdNodeKind::Comment);
-        const std::string bytes = hv::WriteBinaryData(doc, 0, {});
+        const std::string bytes = hv::WriteBinaryData(doc, TsdCoderKind::None, {});
         auto back = TNativeXml::CreateForLoading();
         TsdBinaryXml binary(*back);
         binary.MaxPayload = limit;

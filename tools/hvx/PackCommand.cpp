@@ -44,7 +44,7 @@ TPackArgs ParseArgs(const TArgs& args, bool coderAllowed)
 int PackCommand(const TArgs& args, std::ostream&, std::ostream& err)
 {
     TPackArgs parsed;
-    int kind = 2;
+    int kind = TsdCoderKind::Aesz;
     try {
         parsed = ParseArgs(args, true);
         if (parsed.Coder) {
@@ -84,7 +84,7 @@ int UnpackCommand(const TArgs& args, std::ostream&, std::ostream& err)
         auto doc = TNativeXml::CreateForLoading();
         // Decoded by the coder the file names; an unknown name finds no decoder and is refused.
         const int kind = hv::CoderKindByName(hv::BinaryCoderName(bytes));
-        doc->SetCoderKind(static_cast<uint8_t>(kind < 0 ? 0 : kind));
+        doc->SetCoderKind(static_cast<uint8_t>(kind < 0 ? TsdCoderKind::None : kind));
         doc->KeyText = hv::ProgramKeyText();
         try {
             hv::ReadBinaryData(*doc, bytes);
