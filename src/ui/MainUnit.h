@@ -126,7 +126,7 @@ public:
     void ShowTime();
     void UpdateTimeState();
     // Whether the application counts as active (the clock colour, ActiveOnly, the auto pause's beep).
-    bool ApplicationActive() const;
+    virtual bool ApplicationActive() const;
 
     void ScreenshotMenuClick();
     void PultSpritesExportMinuClick();
