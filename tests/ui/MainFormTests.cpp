@@ -38,6 +38,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A window class of the test's own, so that no other owned window is taken for it.
+class TProbeDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+};
+
 // The main window with the application's activity in the test's hand.
 class TTestMainForm : public TMainForm {
 public:
@@ -305,17 +311,19 @@ TEST_F(MainFormTest, ClosingASimulationFreesTheWindowsItOwnsAndKeepsTheApplicati
 {
     Open();
     QPointer<QWidget> owned = new QWidget(Form.get(), Qt::Window);
-    QPointer<QDialog> ownedDialog = new QDialog(Form.get());
+    QPointer<TProbeDialog> ownedDialog = new TProbeDialog(Form.get());
     auto applications = std::make_unique<QWidget>();
     owned->show();
     ownedDialog->show();
     applications->show();
-    EXPECT_EQ(Form->FindChildForm<QDialog>(), ownedDialog.data());
+    EXPECT_EQ(Form->FindChildForm<TProbeDialog>(), ownedDialog.data());
+    EXPECT_EQ(Form->FindChildForm<QDialog>() != nullptr, true);
     Form->CloseSimulation();
     EXPECT_TRUE(owned.isNull());
     EXPECT_TRUE(ownedDialog.isNull());
     EXPECT_FALSE(applications->isHidden());
     EXPECT_EQ(Form->FindChildForm<QDialog>(), nullptr);
+    EXPECT_EQ(Form->FindChildForm<TProbeDialog>(), nullptr);
     // The window's own parts stay.
     EXPECT_NE(Form->menuBar(), nullptr);
     EXPECT_EQ(Form->FileMenu->actions().size(), 4);
