@@ -81,6 +81,7 @@ public:
     bool GetChatText(std::string& text) const override;
 
     const std::string& ChatText() const { return Chat; }
+    void Clear() { Chat.clear(); }
 
 private:
     const TGame& GameObject;
