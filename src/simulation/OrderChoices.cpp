@@ -6,27 +6,15 @@
 
 namespace {
 
-const TEC* Post(int index)
+std::string PostName(const TGame& game, int index)
 {
-    const TGame* game = OpenGame();
-    return game ? game->Pult().GetEC(index) : nullptr;
-}
-
-std::string PostName(int index)
-{
-    const TEC* post = Post(index);
+    const TEC* post = game.Pult().GetEC(index);
     return post ? post->Name : std::string();
-}
-
-const TServicePoint* ServicePoint(const TAbonent& abonent)
-{
-    const TGame* game = OpenGame();
-    return game ? game->GetServicePoint(abonent.Object1ID) : nullptr;
 }
 
 }  // namespace
 
-std::string OrderDialogText(int64_t kind, const TAbonent& abonent)
+std::string OrderDialogText(const TGame& game, int64_t kind, const TAbonent& abonent)
 {
     const TDialogIdentifier* entry = FindTaskKind(kind);
     if (!entry)
@@ -36,46 +24,47 @@ std::string OrderDialogText(int64_t kind, const TAbonent& abonent)
     case TDialogClass::Barrier:
         return entry->CommandText;
     case TDialogClass::ReverseAutoblock:
-        return hv::FillFormat(entry->CommandText, {PostName(abonent.Object1ID), PostName(abonent.Object2ID)});
+        return hv::FillFormat(entry->CommandText,
+                              {PostName(game, abonent.Object1ID), PostName(game, abonent.Object2ID)});
     case TDialogClass::CrossingDialog: {
-        const TGame* game = OpenGame();
-        const TCrossing* crossing = game ? game->Pult().GetCrossing(abonent.Object1ID) : nullptr;
+        const TCrossing* crossing = game.Pult().GetCrossing(abonent.Object1ID);
         return hv::FillFormat(entry->CommandText, {crossing ? crossing->Name : std::string()});
     }
     }
     return {};
 }
 
-TStringList OrderChoices(int64_t kind, const TAbonent& abonent)
+TStringList OrderChoices(const TGame& game, int64_t kind, const TAbonent& abonent)
 {
     const TDialogIdentifier* entry = FindTaskKind(kind);
     TStringList names;
     if (!entry)
         return names;
     if (entry->DialogClass == TDialogClass::Barrier) {
-        if (const TServicePoint* point = ServicePoint(abonent))
+        if (const TServicePoint* point = game.GetServicePoint(abonent.Object1ID))
             point->FillSectionNames(names);
     } else if (entry->DialogClass == TDialogClass::ReverseAutoblock) {
-        if (const TEC* line = Post(abonent.Object2ID))
+        if (const TEC* line = game.Pult().GetEC(abonent.Object2ID))
             line->GetRegionNames(names);
     }
     return names;
 }
 
-bool OrderOffersAuxiliaryMode(int64_t kind, const TAbonent& abonent)
+bool OrderOffersAuxiliaryMode(const TGame& game, int64_t kind, const TAbonent& abonent)
 {
     const TDialogIdentifier* entry = FindTaskKind(kind);
-    const TEC* line = Post(abonent.Object2ID);
+    const TEC* line = game.Pult().GetEC(abonent.Object2ID);
     return entry && entry->DialogClass == TDialogClass::ReverseAutoblock && line && line->ECType == etAutoblock;
 }
 
-std::optional<TStringList> OrderData(int64_t kind, const TAbonent& abonent, int choice, bool auxiliary)
+std::optional<TStringList> OrderData(const TGame& game, int64_t kind, const TAbonent& abonent, int choice,
+                                     bool auxiliary)
 {
     const TDialogIdentifier* entry = FindTaskKind(kind);
     if (!entry)
         return std::nullopt;
     const auto chosen = [&]() {
-        const TStringList choices = OrderChoices(kind, abonent);
+        const TStringList choices = OrderChoices(game, kind, abonent);
         return choice >= 0 && static_cast<size_t>(choice) < choices.size();
     };
     switch (entry->DialogClass) {
@@ -84,13 +73,13 @@ std::optional<TStringList> OrderData(int64_t kind, const TAbonent& abonent, int 
     case TDialogClass::Barrier:
         if (!chosen())
             return std::nullopt;
-        return TStringList{std::to_string(ServicePoint(abonent)->GetSection(choice))};
+        return TStringList{std::to_string(game.GetServicePoint(abonent.Object1ID)->GetSection(choice))};
     case TDialogClass::ReverseAutoblock:
         if (!chosen())
             return std::nullopt;
         return TStringList{std::to_string(abonent.Object1ID), std::to_string(abonent.Object2ID),
                            std::to_string(choice),
-                           auxiliary && OrderOffersAuxiliaryMode(kind, abonent) ? "1" : "0"};
+                           auxiliary && OrderOffersAuxiliaryMode(game, kind, abonent) ? "1" : "0"};
     case TDialogClass::CrossingDialog:
         return TStringList{std::to_string(abonent.Object1ID)};
     }

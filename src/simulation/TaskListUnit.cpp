@@ -199,28 +199,6 @@ std::string OrderWords(const TGame& game, int64_t kind, const TStringList& data)
     return {};
 }
 
-TStringList DefaultOrderData(const TGame& game, int64_t kind, const TAbonent& abonent)
-{
-    const TDialogIdentifier* entry = FindTaskKind(kind);
-    if (!entry)
-        return {};
-    switch (entry->DialogClass) {
-    case TDialogClass::SimpleDialog:
-        return {};
-    case TDialogClass::Barrier: {
-        // The dialog lists the service point's tracks; with none there is no entry to order.
-        const TServicePoint* point = game.GetServicePoint(abonent.Object1ID);
-        const int16_t section = point ? point->GetSection(0) : int16_t{-1};
-        return {std::to_string(section)};
-    }
-    case TDialogClass::ReverseAutoblock:
-        return {std::to_string(abonent.Object1ID), std::to_string(abonent.Object2ID), "0", "0"};
-    case TDialogClass::CrossingDialog:
-        return {std::to_string(abonent.Object1ID)};
-    }
-    return {};
-}
-
 TTask* GiveOrder(TGame& game, TTaskIdent ident, const TStringList& data)
 {
     if (!FindTaskKind(TaskKindOf(ident)))

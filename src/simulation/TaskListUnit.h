@@ -145,11 +145,6 @@ private:
 // empty name; a kind outside the catalogue says nothing.
 std::string OrderWords(const TGame& game, int64_t kind, const TStringList& data);
 
-// The Data that the order dialog appends when OK is pressed on its first entry with the auxiliary
-// mode unticked: the first track of the subscriber's service point, the subscriber's posts and the
-// stage's first track, or its crossing.
-TStringList DefaultOrderData(const TGame& game, int64_t kind, const TAbonent& abonent);
-
 // The order as the OK of its dialog gives it: the duty officer's words into the game's chat, then
 // the new task, then its Data. Nullptr (nothing said) for a kind outside the catalogue. The caller
 // refuses an order while the simulation is paused, as the dialogs do.

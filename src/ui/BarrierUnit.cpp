@@ -24,8 +24,8 @@ TBarrierForm::TBarrierForm(TTelephoneForm& selector, QWidget* owner, int kind, i
     OkHandler = [this]() { OkButtonClick(); };
 
     if (subscriber) {
-        StaticText1->setText(QString::fromStdString(OrderDialogText(kind, *subscriber)));
-        hv::ui::FillOrderList(*SectionListBox, OrderChoices(kind, *subscriber));
+        StaticText1->setText(QString::fromStdString(OrderDialogText(selector.Game(), kind, *subscriber)));
+        hv::ui::FillOrderList(*SectionListBox, OrderChoices(selector.Game(), kind, *subscriber));
     }
     SectionListBox->setFocus();
 }

@@ -19,7 +19,7 @@ TCrossingDialogForm::TCrossingDialogForm(TTelephoneForm& selector, QWidget* owne
     OkButton->setDefault(true);
     OkHandler = [this]() { OkButtonClick(); };
     if (const TAbonent* subscriber = selector.Game().Telephone().GetAbonent(abonent))
-        StaticText1->setText(QString::fromStdString(OrderDialogText(kind, *subscriber)));
+        StaticText1->setText(QString::fromStdString(OrderDialogText(selector.Game(), kind, *subscriber)));
     OkButton->setFocus();
 }
 

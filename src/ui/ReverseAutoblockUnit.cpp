@@ -25,10 +25,10 @@ TReverseAutoblockForm::TReverseAutoblockForm(TTelephoneForm& selector, QWidget* 
     layout->setSizeConstraint(QLayout::SetFixedSize);
     OkHandler = [this]() { OkButtonClick(); };
 
-    AuxiliaryModeCheckBox->setVisible(subscriber && OrderOffersAuxiliaryMode(kind, *subscriber));
+    AuxiliaryModeCheckBox->setVisible(subscriber && OrderOffersAuxiliaryMode(selector.Game(), kind, *subscriber));
     if (subscriber) {
-        StaticText1->setText(QString::fromStdString(OrderDialogText(kind, *subscriber)));
-        hv::ui::FillOrderList(*TrackListBox, OrderChoices(kind, *subscriber));
+        StaticText1->setText(QString::fromStdString(OrderDialogText(selector.Game(), kind, *subscriber)));
+        hv::ui::FillOrderList(*TrackListBox, OrderChoices(selector.Game(), kind, *subscriber));
     }
     TrackListBox->setFocus();
 }

@@ -148,7 +148,7 @@ void TOrderDialog::OrderChoice(int choice, bool auxiliary)
     const TAbonent* abonent = TagAbonent();
     std::optional<TStringList> data;
     if (Selector && Selector->IsRunning() && abonent)
-        data = OrderData(TaskKindOf(Tag), *abonent, choice, auxiliary);
+        data = OrderData(Selector->Game(), TaskKindOf(Tag), *abonent, choice, auxiliary);
     if (data)
         GiveOrder(Selector->Game(), Tag, *data);
     else

@@ -40,9 +40,9 @@ TEST_F(OrderDialogs, TheDialogShowsTheKindsTextAndItsChoice)
         {17, 5, "", {}, false},   // outside the catalogue
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(OrderDialogText(c.Kind, Abonent(c.Abonent)), c.Text) << c.Kind;
-        EXPECT_EQ(OrderChoices(c.Kind, Abonent(c.Abonent)), c.Choices) << c.Kind;
-        EXPECT_EQ(OrderOffersAuxiliaryMode(c.Kind, Abonent(c.Abonent)), c.Auxiliary) << c.Kind;
+        EXPECT_EQ(OrderDialogText(G(), c.Kind, Abonent(c.Abonent)), c.Text) << c.Kind;
+        EXPECT_EQ(OrderChoices(G(), c.Kind, Abonent(c.Abonent)), c.Choices) << c.Kind;
+        EXPECT_EQ(OrderOffersAuxiliaryMode(G(), c.Kind, Abonent(c.Abonent)), c.Auxiliary) << c.Kind;
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(OrderDialogs, OkGivesTheWordsAndDataOfTheChosenEntry)
          "шлагбаумы."},
     };
     for (const TCase& c : cases) {
-        const std::optional<TStringList> data = OrderData(c.Kind, Abonent(c.Abonent), c.Choice, c.Auxiliary);
+        const std::optional<TStringList> data = OrderData(G(), c.Kind, Abonent(c.Abonent), c.Choice, c.Auxiliary);
         ASSERT_TRUE(data) << c.Kind;
         EXPECT_EQ(*data, c.Data) << c.Kind;
         Sink.Messages.clear();
@@ -89,11 +89,11 @@ TEST_F(OrderDialogs, AOneTrackAutomaticBlockHasNoSuffixButTheAuxiliaryMode)
 {
     TEC& stage = *G().Pult().GetEC(4);
     stage.ECType = etAutoblock;
-    EXPECT_TRUE(OrderOffersAuxiliaryMode(2, Abonent(1)));
-    const std::optional<TStringList> data = OrderData(2, Abonent(1), 0, true);
+    EXPECT_TRUE(OrderOffersAuxiliaryMode(G(), 2, Abonent(1)));
+    const std::optional<TStringList> data = OrderData(G(), 2, Abonent(1), 0, true);
     ASSERT_TRUE(data);
     EXPECT_EQ(*data, (TStringList{"2", "4", "0", "1"}));
-    EXPECT_EQ(OrderWords(2, *data),
+    EXPECT_EQ(OrderWords(G(), 2, *data),
               "ДСП станции Студёная, разверните автоблокировку на перегоне " + StageSK + Aux + ".");
 }
 
@@ -103,14 +103,14 @@ TEST_F(OrderDialogs, NoEntryToChooseGivesNoOrder)
     // outside the catalogue.
     G().GetServicePoint(1)->SetSectionCount(0);
     G().Pult().GetEC(4)->SetRegionCount(0);
-    EXPECT_EQ(OrderData(0, Abonent(7), 0, false), std::nullopt);
-    EXPECT_EQ(OrderData(9, Abonent(1), 0, false), std::nullopt);
-    EXPECT_EQ(OrderData(0, Abonent(6), 4, false), std::nullopt);
-    EXPECT_EQ(OrderData(2, Abonent(2), -1, false), std::nullopt);
-    EXPECT_EQ(OrderData(17, Abonent(6), 0, false), std::nullopt);
+    EXPECT_EQ(OrderData(G(), 0, Abonent(7), 0, false), std::nullopt);
+    EXPECT_EQ(OrderData(G(), 9, Abonent(1), 0, false), std::nullopt);
+    EXPECT_EQ(OrderData(G(), 0, Abonent(6), 4, false), std::nullopt);
+    EXPECT_EQ(OrderData(G(), 2, Abonent(2), -1, false), std::nullopt);
+    EXPECT_EQ(OrderData(G(), 17, Abonent(6), 0, false), std::nullopt);
     // The dialogs without a choice have their order whatever the entry.
-    EXPECT_EQ(OrderData(4, Abonent(3), -1, false), TStringList{});
-    EXPECT_EQ(OrderData(13, Abonent(5), -1, false), TStringList{"0"});
+    EXPECT_EQ(OrderData(G(), 4, Abonent(3), -1, false), TStringList{});
+    EXPECT_EQ(OrderData(G(), 13, Abonent(5), -1, false), TStringList{"0"});
 }
 
 }  // namespace

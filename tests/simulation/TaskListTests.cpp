@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "model/Diesel.h"
 #include "model/PultUnit.h"
 #include "simulation/LineTasks.h"
+#include "simulation/OrderChoices.h"
 #include "simulation/StationTasks.h"
 #include "simulation/TaskListUnit.h"
 #include "xml/XmlText.h"
@@ -489,20 +491,20 @@ TEST_F(DemoOrders, TheDialogsFirstChoiceGivesTheSubscribersObjects)
     const TTelephone& phone = G().Telephone();
     struct TCase {
         int Kind, Abonent;
-        TStringList Data;
+        std::optional<TStringList> Data;
     };
     const TCase cases[] = {
-        {0, 6, {"10"}},   // ПТОВ: its first track 3П
-        {1, 7, {"23"}},   // ППВ: 7П
-        {2, 2, {"1", "3", "0", "0"}},
-        {11, 1, {"2", "4", "0", "0"}},
-        {5, 3, {}},
-        {16, 5, {"0"}},
-        {0, 0, {"-1"}},   // no service point: no track to choose
-        {40, 0, {}},
+        {0, 6, TStringList{"10"}},   // ПТОВ: its first track 3П
+        {1, 7, TStringList{"23"}},   // ППВ: 7П
+        {2, 2, TStringList{"1", "3", "0", "0"}},
+        {11, 1, TStringList{"2", "4", "0", "0"}},
+        {5, 3, TStringList{}},
+        {16, 5, TStringList{"0"}},
+        {0, 0, std::nullopt},   // no service point: no track to choose, no order
+        {40, 0, std::nullopt},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(DefaultOrderData(G(), c.Kind, *phone.GetAbonent(c.Abonent)), c.Data) << c.Kind << "/" << c.Abonent;
+        EXPECT_EQ(OrderData(G(), c.Kind, *phone.GetAbonent(c.Abonent), 0, false), c.Data) << c.Kind << "/" << c.Abonent;
 }
 
 TEST_F(DemoOrders, AnOrderIsSpokenThenMadeWithItsData)

@@ -459,6 +459,17 @@ TEST_F(HvxOrderLine, ATaskNamingNoSectionFreesItsSubscriberAtOnce)
     EXPECT_EQ(Chat().size(), 1u);   // only the officer's words
 }
 
+TEST_F(HvxOrderLine, WithoutDataAnEmptyDialogGivesNoOrder)
+{
+    // The second operator's point without tracks: his dialog has no entry, and its OK gives nothing.
+    const std::string scenario = Variant({{"<Section ID=\"23\" />", ""}});
+    std::string err;
+    ASSERT_TRUE(PlayText("run\nwait 1\norder 0 7\nwait 1\n", err, scenario));
+    EXPECT_TRUE(Chat().empty());
+    EXPECT_EQ(Result->Tasks().GetTaskCount(), 0);
+    EXPECT_FALSE(Busy(*Result, 7));
+}
+
 TEST_F(HvxOrderLine, TheChatGoesOnFromTheSavedOneAndEverySaveHoldsIt)
 {
     std::string err;

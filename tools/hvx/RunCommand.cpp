@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "core/Errors.h"
 #include "simulation/GameUnit.h"
+#include "simulation/OrderChoices.h"
 #include "simulation/SessionUnit.h"
 #include "simulation/SimulationFile.h"
 #include "xml/XmlText.h"
@@ -381,8 +382,13 @@ void PlayOrder(TScriptPlayer& player, const TScriptLine& line)
     TSession& session = player.GetSession();
     if (!session.MayGiveOrder() || abonent->HasAnyFlag(abBusy))
         return;
-    if (data.empty())
-        data = DefaultOrderData(game, kind, *abonent);
+    if (data.empty()) {
+        // The dialog's first entry; a dialog with nothing to choose gives no order at all.
+        const std::optional<TStringList> first = OrderData(game, kind, *abonent, 0, false);
+        if (!first)
+            return;
+        data = *first;
+    }
     session.GiveOrder(MakeTaskIdent(static_cast<uint16_t>(kind), static_cast<uint16_t>(index)), data);
 }
 
