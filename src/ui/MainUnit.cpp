@@ -37,6 +37,7 @@
 #include "ui/AboutUnit.h"
 #include "ui/AdminOptionsUnit.h"
 #include "ui/BrackingBlockCalculatorUnit.h"
+#include "ui/EntryOnDutyUnit.h"
 #include "ui/GameTestUnit.h"
 #include "ui/MessageBoxes.h"
 #include "ui/NotebookUnit.h"
@@ -45,6 +46,8 @@
 #include "ui/PasswordUnit.h"
 #include "ui/TimeCalculatorUnit.h"
 #include "ui/PultView.h"
+#include "ui/StaffOfficeUnit.h"
+#include "ui/TelephoneUnit.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -366,6 +369,21 @@ void TMainForm::ConnectWindowMenus()
             ShowSingleForm(GameTestForm, [this] { return new TGameTestForm(this, FStartDir); });
     });
     connect(AboutMenu, &QAction::triggered, this, [this] { (new TAboutForm(this))->exec(); });
+    connect(TelephoneMenu, &QAction::triggered, this, [] {
+        if (!TelephoneForm)
+            return;
+        TelephoneForm->show();
+        TelephoneForm->raise();
+        TelephoneForm->activateWindow();
+    });
+    connect(EntryOnDutyMenu, &QAction::triggered, this, [this] {
+        if (FGame)
+            ShowSingleForm(EntryOnDutyForm, [this] { return new TEntryOnDutyForm(*FGame, this); });
+    });
+    connect(StaffOfficeMenu, &QAction::triggered, this, [this] {
+        if (FGame)
+            ShowSingleForm(StaffOfficeForm, [this] { return new TStaffOfficeForm(*FGame, this); });
+    });
 }
 
 void TMainForm::CreateNotebook()
@@ -376,7 +394,9 @@ void TMainForm::CreateNotebook()
 
 void TMainForm::CreateTelephone()
 {
-    // The selector of the opened simulation is made here by its unit.
+    // The selector takes the saved chat and is the game's telephone until it is freed with the
+    // other windows of the simulation; orders are given only while the board runs.
+    new TTelephoneForm(*FGame, this, [this] { return FPultBoard->Animated(); }, FStartDir);
 }
 
 void TMainForm::SetOpenMenusEnabled(bool enabled)
