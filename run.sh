@@ -8,13 +8,13 @@ build=${HOLVASTRIN_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
-if [[ -x "$build/src/ui/holvastrin" ]]; then
-  exec "$build/src/ui/holvastrin" "${1:-$build/scenarios/demo.hvx}"
+scenario=${1:-$build/scenarios/demo.hvx}
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  exec "$build/src/ui/holvastrin" "$scenario"
 fi
 
-# The windows are not built yet: play the bundled scenario headless instead.
-scenario=${1:-$build/scenarios/demo.hvx}
-echo "The panel window is not available yet; running $scenario headless for one minute of game time."
+# No screen to open the window on: play the scenario headless instead.
+echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running $scenario headless for one minute of game time."
 script=$(mktemp)
 trap 'rm -f "$script"' EXIT
 printf 'run\nwait 60\npause\n' >"$script"

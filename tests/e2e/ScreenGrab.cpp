@@ -1,7 +1,9 @@
-// Saves a picture of the whole X screen: `e2e_screen_grab OUT` (PNG, or PPM for a name ending in
-// ".ppm"). The end-to-end runs look at the program through it, as a person would.
+// Saves a picture of the X screen: `e2e_screen_grab OUT [X Y W H]` (PNG, or PPM for a name ending
+// in ".ppm"), the whole screen or one rectangle of it. The end-to-end runs look at the program
+// through it, as a person would.
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -9,13 +11,17 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: e2e_screen_grab OUT.png|OUT.ppm\n");
+    if (argc != 2 && argc != 6) {
+        std::fprintf(stderr, "usage: e2e_screen_grab OUT.png|OUT.ppm [X Y W H]\n");
         return 2;
     }
     QGuiApplication app(argc, argv);
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+    QPixmap shot;
+    if (screen && argc == 6)
+        shot = screen->grabWindow(0, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    else if (screen)
+        shot = screen->grabWindow(0);
     if (shot.isNull()) {
         std::fprintf(stderr, "cannot grab the screen\n");
         return 1;

@@ -228,6 +228,36 @@ class Program:
             fail("cannot grab the screen: " + result.stderr.strip())
         return Shot(path)
 
+    def grab_window(self, path):
+        """The main window's rectangle as a PNG."""
+        self.locate()
+        result = subprocess.run([self.grabber, path, str(self.x), str(self.y), str(self.w), str(self.h)],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            fail("cannot grab the window: " + result.stderr.strip())
+
+    def set_route(self, scenario, buttons, signal, descriptor, timeout=30):
+        """Presses the route's buttons in order and waits until every straight track cell of the
+        route shows the locked colour and the signal's cell its proceed lamp."""
+        for col, row in buttons:
+            self.click_cell(scenario, col, row)
+        deadline = time.time() + timeout
+        while True:
+            shown = self.route_shown(scenario, self.grab("route.ppm"), signal, descriptor)
+            if shown[0] == shown[1] and shown[2] > 0:
+                return shown
+            if time.time() > deadline:
+                fail("route %s: %d of %d track cells locked, %d proceed pixels" % ((descriptor,) + shown))
+            time.sleep(0.5)
+
+    def route_shown(self, scenario, shot, signal, descriptor):
+        """(track cells showing the locked colour, all the route's track cells, the signal's
+        proceed pixels) on the picture."""
+        cells = scenario.track_cells(scenario.route_sections(signal, descriptor))
+        locked = sum(1 for c in cells if self.cell_count(shot, scenario, c[0], c[1], AMBER) > 0)
+        col, row = scenario.signal_cell(signal)
+        return locked, len(cells), self.cell_count(shot, scenario, col, row, GREEN)
+
     def cell_count(self, shot, scenario, col, row, colour):
         bx, by = self.board_origin(scenario)
         return shot.count(bx + col * CELL, by + row * CELL, CELL, CELL, colour)

@@ -13,15 +13,7 @@ import e2e
 
 SIGNAL = "Н"
 ROUTE = "Н Н1"
-SIGNAL_BUTTON = (9, 9)     # the train button of Н
-TRACK_BUTTON = (44, 7)     # the train button of Н1, the route's end
-
-
-def route_state(app, scenario, shot, cells, signal_cell):
-    """How many of the route's track cells show the locked colour, and the lamp's proceed pixels."""
-    locked = sum(1 for c in cells if app.cell_count(shot, scenario, c[0], c[1], e2e.AMBER) > 0)
-    proceed = app.cell_count(shot, scenario, signal_cell[0], signal_cell[1], e2e.GREEN)
-    return locked, proceed
+BUTTONS = [(9, 9), (44, 7)]   # the train buttons of Н and of Н1, the route's end
 
 
 def main(argv):
@@ -31,31 +23,14 @@ def main(argv):
     path = os.path.join(work, "demo.hvx")
     shutil.copyfile(source, path)
     scenario = e2e.Scenario.demo()
-    cells = scenario.track_cells(scenario.route_sections(SIGNAL, ROUTE))
-    signal_cell = scenario.signal_cell(SIGNAL)
-    if len(cells) < 10:
-        e2e.fail("the route has only %d track cells" % len(cells))
 
     with e2e.Program(program, path) as app:
-        before = route_state(app, scenario, app.grab("before.ppm"), cells, signal_cell)
-        if before != (0, 0):
-            e2e.fail("before the route: %d cells locked, %d proceed pixels" % before)
+        locked, cells, proceed = app.route_shown(scenario, app.grab("before.ppm"), SIGNAL, ROUTE)
+        if cells < 10 or locked or proceed:
+            e2e.fail("before the route: %d of %d track cells locked, %d proceed pixels" % (locked, cells, proceed))
         app.start_clock(scenario)
-        app.click_cell(scenario, *SIGNAL_BUTTON)
-        app.click_cell(scenario, *TRACK_BUTTON)
-        # The switches throw, the route locks, the signal opens.
-        deadline = time.time() + 30
-        while True:
-            after = route_state(app, scenario, app.grab("after.ppm"), cells, signal_cell)
-            if after[0] == len(cells) and after[1] > 0:
-                break
-            if time.time() > deadline:
-                shot = app.grab("after.ppm")
-                dark = [c for c in cells if app.cell_count(shot, scenario, c[0], c[1], e2e.AMBER) == 0]
-                e2e.fail("after the presses: %d of %d cells locked (not %s), %d proceed pixels"
-                         % (after[0], len(cells), dark, after[1]))
-            time.sleep(0.5)
-        print("route %s set: %d track cells locked, the signal shows proceed" % (ROUTE, len(cells)))
+        app.set_route(scenario, BUTTONS, SIGNAL, ROUTE)
+        print("route %s set: %d track cells locked, the signal shows proceed" % (ROUTE, cells))
         saved_at = os.path.getmtime(path)
         app.key("ctrl+s")
         deadline = time.time() + 10
@@ -65,9 +40,9 @@ def main(argv):
             time.sleep(0.2)
 
     with e2e.Program(program, path) as app:
-        again = route_state(app, scenario, app.grab("reopened.ppm"), cells, signal_cell)
-        if again[0] != len(cells) or again[1] == 0:
-            e2e.fail("the saved file shows %d of %d cells locked, %d proceed pixels" % (again[0], len(cells), again[1]))
+        locked, cells, proceed = app.route_shown(scenario, app.grab("reopened.ppm"), SIGNAL, ROUTE)
+        if locked != cells or not proceed:
+            e2e.fail("the saved file shows %d of %d track cells locked, %d proceed pixels" % (locked, cells, proceed))
     print("the saved file opens with the same route shown")
 
 
