@@ -36,6 +36,7 @@
 #include "simulation/SimulationFile.h"
 #include "ui/AboutUnit.h"
 #include "ui/AdminOptionsUnit.h"
+#include "ui/AutomaticPropertiesUnit.h"
 #include "ui/BrackingBlockCalculatorUnit.h"
 #include "ui/EntryOnDutyUnit.h"
 #include "ui/GameTestUnit.h"
@@ -46,6 +47,8 @@
 #include "ui/PasswordUnit.h"
 #include "ui/TimeCalculatorUnit.h"
 #include "ui/PultView.h"
+#include "ui/RouteTableUnit.h"
+#include "ui/SealListUnit.h"
 #include "ui/StaffOfficeUnit.h"
 #include "ui/TelephoneUnit.h"
 
@@ -384,6 +387,23 @@ void TMainForm::ConnectWindowMenus()
         if (FGame)
             ShowSingleForm(StaffOfficeForm, [this] { return new TStaffOfficeForm(*FGame, this); });
     });
+    connect(AutomaticObjectsMenu, &QAction::triggered, this, [this] {
+        if (FGame)
+            ShowSingleForm(AutomaticPropertiesForm,
+                           [this] { return new TAutomaticPropertiesForm(FGame->Pult(), this); });
+    });
+    connect(RouteTableMenu, &QAction::triggered, this, [this] {
+        if (FGame)
+            ShowSingleForm(RouteTableForm, [this] { return new TRouteTableForm(FGame->Pult(), this); });
+    });
+    connect(SealListMenu, &QAction::triggered, this, [this] {
+        if (FGame)
+            ShowSingleForm(SealListForm, [this] { return new TSealListForm(*FGame, FGame->Pult(), this); });
+    });
+    connect(this, &TMainForm::PultBlinkChanged, this, [] {
+        if (AutomaticPropertiesForm)
+            AutomaticPropertiesForm->RefreshObject();
+    });
 }
 
 void TMainForm::CreateNotebook()
@@ -572,6 +592,8 @@ void TMainForm::PultBoardBoardTimer()
         return;
     FGame->Tick();
     ShowTime();
+    if (FGame->Pult().HasAnyFlag(pfBlinkChanged))
+        emit PultBlinkChanged();
     FPultView->RefreshPultCells();
 }
 
