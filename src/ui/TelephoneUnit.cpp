@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolTip>
@@ -94,13 +95,15 @@ private:
     std::function<void(int)> Show;
 };
 
+// The first open order dialog of that class among the owner's windows. One that was closed and
+// waits to be freed is no longer open.
 template <class T>
 T* FindOwned(const QWidget* owner)
 {
     if (!owner)
         return nullptr;
     for (QObject* child : owner->children())
-        if (T* found = qobject_cast<T*>(child))
+        if (T* found = qobject_cast<T*>(child); found && found->isVisible())
             return found;
     return nullptr;
 }
@@ -291,10 +294,14 @@ void TTelephoneForm::AddMessage(int worker, const std::string& text)
     if (speaker)
         format.setForeground(hv::ui::ToQColor(speaker->TextColor));
     end.insertText(ViewText(FChat.ChatText().substr(before)), format);
-    if (FGame.TelephoneAutoScroll) {
-        ChatRichEdit->moveCursor(QTextCursor::End);
+    // The caret goes to the end either way; only the option brings it into view.
+    QScrollBar* bar = ChatRichEdit->verticalScrollBar();
+    const int kept = bar->value();
+    ChatRichEdit->moveCursor(QTextCursor::End);
+    if (FGame.TelephoneAutoScroll)
         ChatRichEdit->ensureCursorVisible();
-    }
+    else
+        bar->setValue(kept);
 }
 
 void TTelephoneForm::EnableAbonentButton(int abonent, bool enabled)

@@ -180,6 +180,21 @@ TEST_F(OrderDialogWindows, AnEmptyListBeepsAndGivesNothing)
     EXPECT_EQ(G().Tasks().GetTaskCount(), 0);
 }
 
+TEST_F(OrderDialogWindows, AClosedDialogWaitingToBeFreedIsNotBroughtForward)
+{
+    Choose(5);
+    TCrossingDialogForm* first = Open<TCrossingDialogForm>(0);
+    ASSERT_NE(first, nullptr);
+    Running = false;
+    first->OkButton->click();   // closed with the beep; freed when the event loop next runs
+    Form().ActionListBox->setCurrentRow(2);
+    Form().ActionListBoxDblClick();
+    Flush();
+    TCrossingDialogForm* second = Owner->findChild<TCrossingDialogForm*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(TaskKindOf(second->Tag), 15);
+}
+
 TEST_F(OrderDialogWindows, ADoubleClickWithoutSubscriberOrEntryDoesNothing)
 {
     Form().ActionListBoxDblClick();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -186,6 +187,25 @@ TEST_F(SelectorWindow, TheCheckBoxesAreTheGamesOptions)
     Form().AutoCloseCheckBox->click();
     EXPECT_FALSE(G().TelephoneAutoScroll);
     EXPECT_TRUE(G().TelephoneAutoClose);
+}
+
+TEST_F(SelectorWindow, OnlyAutoScrollBringsTheNewLineIntoView)
+{
+    for (const bool autoScroll : {false, true}) {
+        G().TelephoneAutoScroll = autoScroll;
+        Form().show();
+        QScrollBar* bar = Form().ChatRichEdit->verticalScrollBar();
+        for (int i = 0; i < 30; ++i)
+            Form().AddMessage(i % 9, "Строка " + std::to_string(i));
+        EXPECT_GT(bar->maximum(), 0);
+        // In view: scrolled to the last line (within a line of the bottom); else where it was.
+        if (autoScroll)
+            EXPECT_GT(bar->value(), bar->maximum() - 20);
+        else
+            EXPECT_EQ(bar->value(), 0);
+        EXPECT_TRUE(Form().ChatRichEdit->textCursor().atEnd()) << autoScroll;
+        Form().ClearButton->click();
+    }
 }
 
 TEST_F(SelectorWindow, AutoCloseHidesTheSelectorAlsoWhenADialogOnlyComesForward)
