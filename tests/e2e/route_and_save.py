@@ -1,11 +1,14 @@
 """A route set with the mouse locks its sections and opens its signal; saved with Ctrl+S, the
-file opens again showing the same panel.
+file opens again showing the same panel. Ctrl+X on the way leaves a screenshot of the window in
+the program's folder.
 
 usage: route_and_save.py HOLVASTRIN SCENARIO.hvx WORK_DIR
 """
 
+import glob
 import os
 import shutil
+import struct
 import sys
 import time
 
@@ -38,6 +41,20 @@ def main(argv):
             if time.time() > deadline:
                 e2e.fail("Ctrl+S did not write the file")
             time.sleep(0.2)
+        app.key("ctrl+x")
+        deadline = time.time() + 10
+        while not glob.glob(os.path.join(work, "Каменный Брод * *.png")):
+            if time.time() > deadline:
+                e2e.fail("Ctrl+X left no screenshot in " + work)
+            time.sleep(0.2)
+        time.sleep(0.5)
+        shot = glob.glob(os.path.join(work, "Каменный Брод * *.png"))[0]
+        with open(shot, "rb") as f:
+            head = f.read(24)
+        width, height = struct.unpack(">II", head[16:24])
+        if head[:8] != b"\x89PNG\r\n\x1a\n" or (width, height) != (app.w, app.h):
+            e2e.fail("the screenshot %s is not a %d x %d PNG" % (os.path.basename(shot), app.w, app.h))
+        print("screenshot " + os.path.basename(shot))
 
     with e2e.Program(program, path) as app:
         locked, cells, proceed = app.route_shown(scenario, app.grab("reopened.ppm"), SIGNAL, ROUTE)
