@@ -357,6 +357,10 @@ void TMainForm::ConnectWindowMenus()
         targets.Board = FPultBoard;
         targets.ApplyPultColors = [this] { ApplyPultColors(); };
         targets.RefreshPultCells = [this] { RefreshPultCells(); };
+        targets.SyncTelephone = [](bool, bool) {
+            if (TelephoneForm)
+                TelephoneForm->ShowOptions();
+        };
         (new TOptionsForm(this, *FGame, std::move(targets)))->exec();
     });
     connect(AdminSettingsMenu, &QAction::triggered, this, [this] {

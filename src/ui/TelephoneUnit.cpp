@@ -249,8 +249,7 @@ TTelephoneForm::TTelephoneForm(TGame& game, QWidget* owner, TRunningQuery runnin
     connect(ClearButton, &QPushButton::clicked, this, [this]() { ClearButtonClick(); });
     connect(ExportButton, &QPushButton::clicked, this, [this]() { ExportButtonClick(); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::hide);
-    AutoScrollCheckBox->setChecked(game.TelephoneAutoScroll);
-    AutoCloseCheckBox->setChecked(game.TelephoneAutoClose);
+    ShowOptions();
     connect(AutoScrollCheckBox, &QCheckBox::toggled, this, [this](bool on) { FGame.TelephoneAutoScroll = on; });
     connect(AutoCloseCheckBox, &QCheckBox::toggled, this, [this](bool on) { FGame.TelephoneAutoClose = on; });
 
@@ -414,6 +413,12 @@ void TTelephoneForm::DialogOkButtonClick(TOrderDialog& dialog)
     else
         hv::ui::Beep();
     dialog.close();
+}
+
+void TTelephoneForm::ShowOptions()
+{
+    AutoScrollCheckBox->setChecked(FGame.TelephoneAutoScroll);
+    AutoCloseCheckBox->setChecked(FGame.TelephoneAutoClose);
 }
 
 void TTelephoneForm::ClearButtonClick()

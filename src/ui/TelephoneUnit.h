@@ -94,6 +94,8 @@ public:
     void DialogOkButtonClick(TOrderDialog& dialog);
     void ClearButtonClick();
     void ExportButtonClick();
+    // The two check boxes show the game's options again (after the options window changed them).
+    void ShowOptions();
 
     QLabel* SelectedAbonentLabel = nullptr;
     QListWidget* ActionListBox = nullptr;

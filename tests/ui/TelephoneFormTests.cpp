@@ -187,6 +187,14 @@ TEST_F(SelectorWindow, TheCheckBoxesAreTheGamesOptions)
     Form().AutoCloseCheckBox->click();
     EXPECT_FALSE(G().TelephoneAutoScroll);
     EXPECT_TRUE(G().TelephoneAutoClose);
+
+    // Changed elsewhere (the options window), the boxes show them again.
+    G().TelephoneAutoScroll = true;
+    G().TelephoneAutoClose = false;
+    Form().ShowOptions();
+    EXPECT_TRUE(Form().AutoScrollCheckBox->isChecked());
+    EXPECT_FALSE(Form().AutoCloseCheckBox->isChecked());
+    EXPECT_TRUE(G().TelephoneAutoScroll);
 }
 
 TEST_F(SelectorWindow, OnlyAutoScrollBringsTheNewLineIntoView)
