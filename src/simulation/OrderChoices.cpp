@@ -57,6 +57,23 @@ bool OrderOffersAuxiliaryMode(const TGame& game, int64_t kind, const TAbonent& a
     return entry && entry->DialogClass == TDialogClass::ReverseAutoblock && line && line->ECType == etAutoblock;
 }
 
+size_t OrderDataLineCount(int64_t kind)
+{
+    const TDialogIdentifier* entry = FindTaskKind(kind);
+    if (!entry)
+        return 0;
+    switch (entry->DialogClass) {
+    case TDialogClass::SimpleDialog:
+        return 0;
+    case TDialogClass::Barrier:
+    case TDialogClass::CrossingDialog:
+        return 1;
+    case TDialogClass::ReverseAutoblock:
+        return 4;
+    }
+    return 0;
+}
+
 std::optional<TStringList> OrderData(const TGame& game, int64_t kind, const TAbonent& abonent, int choice,
                                      bool auxiliary)
 {

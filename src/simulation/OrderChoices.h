@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ TStringList OrderChoices(const TGame& game, int64_t kind, const TAbonent& abonen
 
 // Whether a stage dialog offers the auxiliary mode: only on an automatic block.
 bool OrderOffersAuxiliaryMode(const TGame& game, int64_t kind, const TAbonent& abonent);
+
+// How many lines of Data the dialog of that kind writes: one for a track or a crossing, four for a
+// stage, none for the orders without a choice or a kind outside the catalogue.
+size_t OrderDataLineCount(int64_t kind);
 
 // The Data of the order with entry `choice` of the choices chosen and the auxiliary mode as ticked
 // (ignored where it is not offered). Nothing when the dialog has a choice and `choice` is no entry of

@@ -75,6 +75,7 @@ TEST_F(OrderDialogs, OkGivesTheWordsAndDataOfTheChosenEntry)
         const std::optional<TStringList> data = OrderData(G(), c.Kind, Abonent(c.Abonent), c.Choice, c.Auxiliary);
         ASSERT_TRUE(data) << c.Kind;
         EXPECT_EQ(*data, c.Data) << c.Kind;
+        EXPECT_EQ(data->size(), OrderDataLineCount(c.Kind)) << c.Kind;
         Sink.Messages.clear();
         TTask* task = GiveOrder(G(), MakeTaskIdent(static_cast<uint16_t>(c.Kind), static_cast<uint16_t>(c.Abonent)), *data);
         ASSERT_NE(task, nullptr) << c.Kind;
@@ -108,6 +109,7 @@ TEST_F(OrderDialogs, NoEntryToChooseGivesNoOrder)
     EXPECT_EQ(OrderData(G(), 0, Abonent(6), 4, false), std::nullopt);
     EXPECT_EQ(OrderData(G(), 2, Abonent(2), -1, false), std::nullopt);
     EXPECT_EQ(OrderData(G(), 17, Abonent(6), 0, false), std::nullopt);
+    EXPECT_EQ(OrderDataLineCount(17), 0u);
     // The dialogs without a choice have their order whatever the entry.
     EXPECT_EQ(OrderData(G(), 4, Abonent(3), -1, false), TStringList{});
     EXPECT_EQ(OrderData(G(), 13, Abonent(5), -1, false), TStringList{"0"});

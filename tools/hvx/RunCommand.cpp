@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -299,39 +300,22 @@ bool OffersKind(const TAbonent& abonent, int kind)
     return false;
 }
 
-// What each line of an order's Data may hold, as the order's dialog offers it: the tracks of the
-// subscriber's service point; the subscriber's two posts, a track of the stage and, on an
-// automatic block only, the auxiliary mode; the subscriber's crossing; nothing for the orders
-// without a choice.
+// What each line of an order's Data may hold: what the order's dialog writes there for any of its
+// entries, with the auxiliary mode ticked or not (where it is offered).
 std::vector<std::vector<int>> OrderDataChoices(const TGame& game, int kind, const TAbonent& abonent)
 {
-    const TDialogIdentifier* entry = FindTaskKind(kind);
-    if (!entry)
-        return {};
-    switch (entry->DialogClass) {
-    case TDialogClass::SimpleDialog:
-        return {};
-    case TDialogClass::Barrier: {
-        std::vector<int> tracks;
-        if (const TServicePoint* point = game.GetServicePoint(abonent.Object1ID))
-            tracks.assign(point->Sections.begin(), point->Sections.end());
-        return {tracks};
-    }
-    case TDialogClass::ReverseAutoblock: {
-        std::vector<int> regions;
-        std::vector<int> auxiliary{0};
-        if (const TEC* line = game.Pult().GetEC(abonent.Object2ID)) {
-            for (int i = 0; i < line->GetRegionCount(); ++i)
-                regions.push_back(i);
-            if (line->ECType == etAutoblock)
-                auxiliary.push_back(1);
+    std::vector<std::vector<int>> lines(OrderDataLineCount(kind));
+    const int entries = std::max(1, static_cast<int>(OrderChoices(game, kind, abonent).size()));
+    for (int choice = 0; choice < entries; ++choice)
+        for (const bool auxiliary : {false, true}) {
+            const std::optional<TStringList> data = OrderData(game, kind, abonent, choice, auxiliary);
+            for (size_t i = 0; data && i < data->size() && i < lines.size(); ++i) {
+                const int value = std::stoi((*data)[i]);
+                if (std::find(lines[i].begin(), lines[i].end(), value) == lines[i].end())
+                    lines[i].push_back(value);
+            }
         }
-        return {{abonent.Object1ID}, {abonent.Object2ID}, regions, auxiliary};
-    }
-    case TDialogClass::CrossingDialog:
-        return {{abonent.Object1ID}};
-    }
-    return {};
+    return lines;
 }
 
 // DATA given in a script: exactly the lines the dialog writes, each one of its choices in plain
