@@ -99,11 +99,11 @@ struct TOpenWindow {
 
     explicit TOpenWindow(const fs::path& scenario)
     {
+        Form->Session().SetClockSource([this] { return Now; });
         Form->SetFileName(scenario.string());
         Form->LoadSimulation();
         if (!Form->Game())
             throw std::runtime_error("cannot open " + scenario.string());
-        Form->Game()->SetClockSource([this] { return Now; });
         Form->TimeClick();
     }
     // One frame of the board's timer: the frame composed and drawn, then the main tick.

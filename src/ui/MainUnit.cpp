@@ -166,6 +166,8 @@ void TMainForm::FormCreate(std::unique_ptr<ISoundOutput> soundOutput)
         QFont::insertSubstitution(QStringLiteral("Arial Black"), QStringLiteral("DejaVu Sans"));
     FSoundManager = std::make_unique<TSoundManager>(
         std::move(soundOutput), [this](const QString& text) { hv::ui::ShowWarning(this, text); });
+    FSession = std::make_unique<TSession>(static_cast<ISessionHost&>(*this));
+    FSession->SetSoundManager(FSoundManager.get());
 
     setWindowTitle(hv::ui::ProductName);
     setFocusPolicy(Qt::StrongFocus);
@@ -351,7 +353,7 @@ void TMainForm::ConnectWindowMenus()
     connect(BrakingBlockCalculatorMenu, &QAction::triggered, this, [] { ShowToolWindow(BrackingBlockCalculatorForm); });
     connect(Number8CheckMenu, &QAction::triggered, this, [] { ShowToolWindow(Number8CheckForm); });
     connect(OptionsMenu, &QAction::triggered, this, [this] {
-        if (!FGame)
+        if (!Game())
             return;
         TOptionsTargets targets;
         targets.Board = FPultBoard;
@@ -361,16 +363,16 @@ void TMainForm::ConnectWindowMenus()
             if (TelephoneForm)
                 TelephoneForm->ShowOptions();
         };
-        (new TOptionsForm(this, *FGame, std::move(targets)))->exec();
+        (new TOptionsForm(this, *Game(), std::move(targets)))->exec();
     });
     connect(AdminSettingsMenu, &QAction::triggered, this, [this] {
-        if (FGame)
-            (new TAdminOptionsForm(this, *FGame))->exec();
+        if (Game())
+            (new TAdminOptionsForm(this, *Game()))->exec();
     });
     connect(TestMenu, &QAction::triggered, this, [this] {
-        if (!FGame)
+        if (!Game())
             return;
-        if (FGame->HasStarted())
+        if (Game()->HasStarted())
             hv::ui::Beep();
         else
             ShowSingleForm(GameTestForm, [this] { return new TGameTestForm(this, FStartDir); });
@@ -384,25 +386,25 @@ void TMainForm::ConnectWindowMenus()
         TelephoneForm->activateWindow();
     });
     connect(EntryOnDutyMenu, &QAction::triggered, this, [this] {
-        if (FGame)
-            ShowSingleForm(EntryOnDutyForm, [this] { return new TEntryOnDutyForm(*FGame, this); });
+        if (Game())
+            ShowSingleForm(EntryOnDutyForm, [this] { return new TEntryOnDutyForm(*Game(), this); });
     });
     connect(StaffOfficeMenu, &QAction::triggered, this, [this] {
-        if (FGame)
-            ShowSingleForm(StaffOfficeForm, [this] { return new TStaffOfficeForm(*FGame, this); });
+        if (Game())
+            ShowSingleForm(StaffOfficeForm, [this] { return new TStaffOfficeForm(*Game(), this); });
     });
     connect(AutomaticObjectsMenu, &QAction::triggered, this, [this] {
-        if (FGame)
+        if (Game())
             ShowSingleForm(AutomaticPropertiesForm,
-                           [this] { return new TAutomaticPropertiesForm(FGame->Pult(), this); });
+                           [this] { return new TAutomaticPropertiesForm(Game()->Pult(), this); });
     });
     connect(RouteTableMenu, &QAction::triggered, this, [this] {
-        if (FGame)
-            ShowSingleForm(RouteTableForm, [this] { return new TRouteTableForm(FGame->Pult(), this); });
+        if (Game())
+            ShowSingleForm(RouteTableForm, [this] { return new TRouteTableForm(Game()->Pult(), this); });
     });
     connect(SealListMenu, &QAction::triggered, this, [this] {
-        if (FGame)
-            ShowSingleForm(SealListForm, [this] { return new TSealListForm(*FGame, FGame->Pult(), this); });
+        if (Game())
+            ShowSingleForm(SealListForm, [this] { return new TSealListForm(*Game(), Game()->Pult(), this); });
     });
     connect(this, &TMainForm::PultBlinkChanged, this, [] {
         if (AutomaticPropertiesForm)
@@ -420,7 +422,7 @@ void TMainForm::CreateTelephone()
 {
     // The selector takes the saved chat and is the game's telephone until it is freed with the
     // other windows of the simulation; orders are given only while the board runs.
-    new TTelephoneForm(*FGame, this, [this] { return FPultBoard->Animated(); }, FStartDir);
+    new TTelephoneForm(*Game(), this, [this] { return FSession->MayGiveOrder(); }, FStartDir);
 }
 
 void TMainForm::SetOpenMenusEnabled(bool enabled)
@@ -435,8 +437,6 @@ void TMainForm::SetOpenMenusEnabled(bool enabled)
                 action->setEnabled(enabled);
     }
 }
-
-TGame* TMainForm::Game() const { return FGame.get(); }
 
 bool TMainForm::AdminMode() const { return AdminMenu->menuAction()->isVisible(); }
 
@@ -466,43 +466,69 @@ void TMainForm::OpenSimulationMenuClick()
     LoadSimulation();
 }
 
-void TMainForm::LoadSimulation()
+void TMainForm::LoadSimulation() { FSession->Open(FFileName); }
+
+void TMainForm::SaveSimulationMenuClick() { FSession->Save(); }
+
+void TMainForm::CloseSimulation() { FSession->Close(); }
+
+void TMainForm::TimeClick()
 {
-    CloseSimulation();
-    try {
-        auto document = hv::ReadScenarioFile(FFileName);
-        FGame = TGame::FromDocument(*document);
-    } catch (const std::exception& e) {
-        hv::ui::ShowError(this, QString::fromStdString(e.what()));
-        return;
-    }
-    FGame->SetSoundManager(FSoundManager.get());
-    StartSimulation(*FGame);
+    FSession->TimeClick();
+    // A refused click leaves the buttons as they were before the press toggled them.
+    UpdateTimeState();
 }
 
-void TMainForm::SaveSimulationMenuClick()
+void TMainForm::PultBoardBoardTimer() { FSession->MainTick(ApplicationActive()); }
+
+void TMainForm::ShowTime() { FTimeVisInform->SetText(FSession->TimeText()); }
+
+void TMainForm::UpdateTimeState()
 {
-    if (!FGame)
-        return;
-    try {
-        hv::WriteScenarioFile(*FGame->ToDocument(), FFileName);
-    } catch (const std::exception& e) {
-        hv::ui::ShowError(this, QString::fromStdString(e.what()));
-    }
+    const bool running = FSession && FSession->IsRunning();
+    FTimeVisInform->SetFontColor(FSession ? FSession->ClockColor(ApplicationActive()) : TSession::ClockPausedColor);
+    StartSpeedButton->setChecked(running);
+    PauseSpeedButton->setChecked(!running);
 }
+
+// --- the session's host -----------------------------------------------------------------------
+
+void TMainForm::ShowMessage(TMessageKind kind, const std::string& text)
+{
+    const hv::ui::TBoxKind box = kind == TMessageKind::Information ? hv::ui::TBoxKind::Information
+                                 : kind == TMessageKind::Warning   ? hv::ui::TBoxKind::Warning
+                                                                   : hv::ui::TBoxKind::Error;
+    hv::ui::ShowBox(this, box, QString::fromStdString(text));
+}
+
+void TMainForm::Beep() { hv::ui::Beep(); }
+
+void TMainForm::TimeShown(const std::string& text) { FTimeVisInform->SetText(text); }
+
+void TMainForm::RunningChanged(bool running)
+{
+    FPultBoard->SetAnimated(running);
+    UpdateTimeState();
+}
+
+void TMainForm::CellsRefreshed() { FPultView->RefreshPultCells(); }
+
+void TMainForm::BlinkChanged() { emit PultBlinkChanged(); }
+
+void TMainForm::SimulationOpened(TGame& game) { StartSimulation(game); }
 
 void TMainForm::StartSimulation(TGame& game)
 {
     TPultView::TPultInput input;
-    input.Press = [&game](int col, int row, int x) { game.Pult().CellMouseDown(col, row, x); };
-    input.RightPress = [&game](int col, int row) { game.Pult().CellRightClick(col, row); };
-    input.Release = [&game](int col, int row) { game.Pult().CellMouseUp(col, row); };
+    input.Press = [this](int col, int row, int x) { FSession->PressCell(col, row, x); };
+    input.RightPress = [this](int col, int row) { FSession->RightPressCell(col, row); };
+    input.Release = [this](int col, int row) { FSession->ReleaseCell(col, row); };
+    input.Leave = [this](int col, int row) { FSession->LeaveCell(col, row); };
     FPultView->SetGame(&game, std::move(input));
 
     FPultBoard->SetBorderWidth(game.ShowPultGrid ? 1 : 0);
     FPultBoard->SetColCnt(game.Pult().GetWidth());
     FPultBoard->SetRowCnt(game.Pult().GetHeight());
-    ShowTime();
     FTimeVisInform->show();
     FToolPanel->show();
 
@@ -543,20 +569,7 @@ void TMainForm::StartSimulation(TGame& game)
     UpdateTimeState();
 }
 
-void TMainForm::CloseSimulation()
-{
-    if (!FGame)
-        return;
-    FPultBoard->SetAnimated(false);
-    FGame->SetRunning(false);
-    UpdateTimeState();
-    FSoundManager->StopAll();
-    FreeSimulationWindows();
-    FGame.reset();
-    SimulationClosed();
-}
-
-void TMainForm::FreeSimulationWindows()
+void TMainForm::SimulationClosing(TGame&)
 {
     FPultView->EndBannerDrag();
     FPultView->FreeSprites();
@@ -580,43 +593,6 @@ void TMainForm::SimulationClosed()
     UpdateTimeState();
 }
 
-void TMainForm::TimeClick()
-{
-    if (FGame && !FGame->IsOver()) {
-        const bool running = !FPultBoard->Animated();
-        FPultBoard->SetAnimated(running);
-        FGame->SetRunning(running);
-    }
-    UpdateTimeState();
-}
-
-void TMainForm::PultBoardBoardTimer()
-{
-    if (!FGame || (FGame->ActiveOnly && !ApplicationActive()))
-        return;
-    FGame->Tick();
-    ShowTime();
-    if (FGame->Pult().HasAnyFlag(pfBlinkChanged))
-        emit PultBlinkChanged();
-    FPultView->RefreshPultCells();
-}
-
-void TMainForm::ShowTime()
-{
-    if (FGame)
-        FTimeVisInform->SetText(hv::FormatHHMMSS(FGame->CurrentDateTime));
-}
-
-void TMainForm::UpdateTimeState()
-{
-    const bool running = FPultBoard && FPultBoard->Animated();
-    FTimeVisInform->SetFontColor(!ApplicationActive() ? ClockInactiveColor
-                                 : running            ? ClockRunningColor
-                                                      : ClockPausedColor);
-    StartSpeedButton->setChecked(running);
-    PauseSpeedButton->setChecked(!running);
-}
-
 void TMainForm::closeEvent(QCloseEvent* e)
 {
     if (!hv::ui::ShowBox(this, hv::ui::TBoxKind::Question,
@@ -624,8 +600,7 @@ void TMainForm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    if (FGame && FGame->AutoSaveOnExit)
-        SaveSimulationMenuClick();
+    FSession->Exit();
     e->accept();
 }
 
@@ -668,14 +643,14 @@ void TMainForm::changeEvent(QEvent* e)
 
 QString TMainForm::ScreenshotFileName() const
 {
-    if (!FGame)
+    if (!Game())
         return {};
-    return QString::fromStdString(hv::ScreenshotFileName(FGame->Name, FGame->CurrentDateTime, FGame->PNGScreenshot));
+    return QString::fromStdString(hv::ScreenshotFileName(Game()->Name, Game()->CurrentDateTime, Game()->PNGScreenshot));
 }
 
 void TMainForm::ScreenshotMenuClick()
 {
-    if (!FGame) {
+    if (!Game()) {
         hv::ui::Beep();
         return;
     }
@@ -689,7 +664,7 @@ void TMainForm::ScreenshotMenuClick()
         return;
     }
     const QString name = ScreenshotFileName();
-    if (!shot.save(name, FGame->PNGScreenshot ? "PNG" : "BMP")) {
+    if (!shot.save(name, Game()->PNGScreenshot ? "PNG" : "BMP")) {
         hv::ui::ShowError(this, QStringLiteral("Не удалось записать файл \"%1\".").arg(name));
         return;
     }
@@ -711,10 +686,10 @@ void TMainForm::PultSpritesExportMinuClick()
 
 void TMainForm::AdminModeMenuClick()
 {
-    if (!FGame)
+    if (!Game())
         return;
     TPasswordForm form(this);
-    if (form.exec() != QDialog::Accepted || !FGame)
+    if (form.exec() != QDialog::Accepted || !Game())
         return;
     int32_t number = -1;
     try {
@@ -722,7 +697,7 @@ void TMainForm::AdminModeMenuClick()
     } catch (const EBoardError&) {
         number = -1;   // an empty field is no number
     }
-    if (number >= 0 && number == FGame->GetAdminNumber())
+    if (number >= 0 && number == Game()->GetAdminNumber())
         AdminMenu->menuAction()->setVisible(true);
     else
         hv::ui::Beep();
@@ -730,8 +705,8 @@ void TMainForm::AdminModeMenuClick()
 
 void TMainForm::BreakClockMenuClick()
 {
-    if (FGame)
-        FGame->Pult().GetClock().IncludeFlags(ckBroken);
+    if (Game())
+        Game()->Pult().GetClock().IncludeFlags(ckBroken);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e)

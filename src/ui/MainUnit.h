@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "board/Sounds.h"
+#include "simulation/SessionUnit.h"
 
 class QAction;
 class QMenu;
@@ -18,9 +19,11 @@ class TPultView;
 class TVisInform;
 
 // The program's one long-lived window: the panel board in its scroll box, the tool panel with the
-// clock, the menus; it opens a simulation, runs it on the board's frame timer, saves and closes it.
-// Every other window is opened from its menus and tool buttons.
-class TMainForm : public QMainWindow {
+// clock, the menus. It hosts the session, which opens, runs, saves and closes the simulation: the
+// window shows what the session tells it and turns the user's acts into the session's calls; the
+// board's frame timer drives the main tick. Every other window is opened from its menus and tool
+// buttons.
+class TMainForm : public QMainWindow, private ISessionHost {
     Q_OBJECT
 
 public:
@@ -29,7 +32,9 @@ public:
     ~TMainForm() override;
 
     // The open simulation's game; nullptr while none is open.
-    TGame* Game() const;
+    TGame* Game() const { return FSession->GetGame(); }
+    // The lifecycle of the open simulation: start and pause, save, the order gate.
+    TSession& Session() { return *FSession; }
     TCellGameBoard* PultBoard() const { return FPultBoard; }
     TVisInform* TimeVisInform() const { return FTimeVisInform; }
     TSoundManager& SoundManager() { return *FSoundManager; }
@@ -38,7 +43,8 @@ public:
     QScrollArea* PultBox() const { return FPultBox; }
     // The folder the program was started in: the first folder of every file chooser.
     const QString& StartDir() const { return FStartDir; }
-    const std::string& FileName() const { return FFileName; }
+    // The file last opened (or refused): where saving writes.
+    const std::string& FileName() const { return FSession->FileName(); }
 
     // The first window owned by the main window that is a T (or derives from it); nullptr when none.
     template <class T>
@@ -118,7 +124,8 @@ public:
     // The lifecycle as the user reaches it.
     void OpenSimulationMenuClick();
     void SaveSimulationMenuClick();
-    // Opens FileName(): the build check, then the game, else a message and no simulation open.
+    // Opens the file named by SetFileName: the build check, then the game, else a message and no
+    // simulation open.
     void LoadSimulation();
     void SetFileName(const std::string& path) { FFileName = path; }
     void CloseSimulation();
@@ -162,10 +169,18 @@ private:
     void CreateTelephone();
     void SetOpenMenusEnabled(bool enabled);
 
-    // The window's side of opening and closing a simulation.
+    // The session's host: the window's side of the lifecycle.
+    void ShowMessage(TMessageKind kind, const std::string& text) override;
+    void Beep() override;
+    void TimeShown(const std::string& text) override;
+    void RunningChanged(bool running) override;
+    void CellsRefreshed() override;
+    void BlinkChanged() override;
+    void SimulationOpened(TGame& game) override;
+    void SimulationClosing(TGame& game) override;
+    void SimulationClosed() override;
+
     void StartSimulation(TGame& game);
-    void FreeSimulationWindows();
-    void SimulationClosed();
     void PultBoardBoardTimer();
     void ScrollBy(int delta);
     void ScrollTo(int position);
@@ -175,7 +190,7 @@ private:
     QString FStartDir;
     std::string FFileName;
     std::unique_ptr<TSoundManager> FSoundManager;
-    std::unique_ptr<TGame> FGame;
+    std::unique_ptr<TSession> FSession;
     QWidget* FToolPanel = nullptr;
     TVisInform* FTimeVisInform = nullptr;
     QScrollArea* FPultBox = nullptr;

@@ -371,8 +371,8 @@ void TPultView::CellMouseLeave(int32_t col, int32_t row)
 {
     if (!Pult())
         return;
-    if (IsPressedCell(col, row) && Input.Release)
-        Input.Release(col, row);
+    if (IsPressedCell(col, row) && Input.Leave)
+        Input.Leave(col, row);
     if (Host.SetHandCursor)
         Host.SetHandCursor(false);
 }

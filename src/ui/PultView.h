@@ -29,11 +29,12 @@ public:
     static constexpr int32_t CellPixels = 16;
     static constexpr int32_t LayerCount = 4;
 
-    // Where the presses go: the open simulation's press, right press and release.
+    // Where the presses go: the open simulation's press, right press, release and leave.
     struct TPultInput {
         std::function<void(int col, int row, int x)> Press;
         std::function<void(int col, int row)> RightPress;
         std::function<void(int col, int row)> Release;
+        std::function<void(int col, int row)> Leave;   // the pointer left the held cell
     };
     // What the view asks of the window around it.
     struct TViewHost {

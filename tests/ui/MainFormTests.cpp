@@ -472,3 +472,118 @@ TEST_F(MainFormTest, AFileThatCannotBeReadLeavesNoSimulationOpen)
 }
 
 }  // namespace
+
+namespace {
+
+// The demo station with its "Build" changed, and its clock moved near its end.
+std::string DemoText() { return ReadAll(test::DemoScenarioPath()); }
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The board's frame timer, one frame: composed and drawn, then the main tick.
+void Frame(TMainForm& form)
+{
+    form.PultBoard()->TimerTick();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(MainFormTest, AFileOfAnotherBuildIsRefusedWithTheBuildsNamed)
+{
+    Open();
+    const fs::path other = Dir / "other.xml";
+    std::ofstream(other) << Replaced(DemoText(), "Build=\"164\"", "Build=\"9999\"");
+    Open(other);
+    EXPECT_EQ(Form->Game(), nullptr) << "the first simulation was closed before the load";
+    ASSERT_EQ(Boxes.Boxes().size(), 1u);
+    EXPECT_EQ(Boxes.Boxes()[0].Kind, hv::ui::TBoxKind::Warning);
+    EXPECT_EQ(Boxes.Boxes()[0].Caption, QStringLiteral("Holvastrin"));
+    EXPECT_EQ(Boxes.Boxes()[0].Text, QStringLiteral("Сборка 0164 пытается загрузить вводную к сборке 9999"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Holvastrin"));
+    EXPECT_FALSE(Form->SaveSimulationMenu->isEnabled());
+}
+
+TEST_F(MainFormTest, TheBoardsFrameTimerRunsTheClockOnlyWhileRunning)
+{
+    TDateTime now = 1.0;
+    Form->Session().SetClockSource([&] { return now; });
+    Open();
+    EXPECT_EQ(Form->TimeVisInform()->GetText(), "Чт 14 мар 20:00:00");
+    now += hv::SecondsToDays(1);
+    Frame(*Form);   // paused: the board does not run, nothing moves
+    EXPECT_EQ(Form->TimeVisInform()->GetText(), "Чт 14 мар 20:00:00");
+    Form->StartSpeedButton->click();
+    ASSERT_TRUE(Form->PultBoard()->Animated());
+    for (int i = 0; i < 10; ++i) {
+        now += hv::SecondsToDays(0.1);
+        Frame(*Form);
+    }
+    EXPECT_EQ(Form->TimeVisInform()->GetText(), "Чт 14 мар 20:00:01");
+    // With ActiveOnly, an inactive application freezes the game's time.
+    Form->Game()->ActiveOnly = true;
+    Form->Active = false;
+    for (int i = 0; i < 20; ++i) {
+        now += hv::SecondsToDays(0.1);
+        Frame(*Form);
+    }
+    EXPECT_EQ(Form->TimeVisInform()->GetText(), "Чт 14 мар 20:00:01");
+    Form->Active = true;
+    now += hv::SecondsToDays(5);
+    Frame(*Form);
+    EXPECT_NEAR((Form->Game()->CurrentDateTime - Form->Game()->StartDateTime) * hv::SecondsPerDay, 1.2, 0.01)
+        << "the first tick after moves on at most 0.2 s";
+}
+
+TEST_F(MainFormTest, TheEndOfTheSimulationStopsTheClockSaysSoOnceAndRefusesStart)
+{
+    TDateTime now = 1.0;
+    Form->Session().SetClockSource([&] { return now; });
+    Open();
+    TGame& game = *Form->Game();
+    game.CurrentDateTime = game.StopDateTime - hv::SecondsToDays(0.15);
+    Form->StartSpeedButton->click();
+    for (int i = 0; i < 5; ++i) {
+        now += hv::SecondsToDays(0.1);
+        Frame(*Form);
+    }
+    EXPECT_FALSE(Form->PultBoard()->Animated());
+    EXPECT_TRUE(Form->PauseSpeedButton->isChecked());
+    ASSERT_EQ(Boxes.Boxes().size(), 1u);
+    EXPECT_EQ(Boxes.Boxes()[0].Kind, hv::ui::TBoxKind::Warning);
+    EXPECT_EQ(Boxes.Boxes()[0].Text,
+              QStringLiteral("Вы достигли окончания времени симуляции для данной вводной. Благодарим за "
+                             "использование программы Holvastrin."));
+    Form->StartSpeedButton->click();
+    EXPECT_FALSE(Form->PultBoard()->Animated()) << "Старт refused after the end";
+    EXPECT_FALSE(Form->StartSpeedButton->isChecked());
+    EXPECT_TRUE(Form->PauseSpeedButton->isChecked());
+    EXPECT_EQ(Boxes.Boxes().size(), 1u);
+    // Saving still works after the end.
+    EXPECT_TRUE(Form->SaveSimulationMenu->isEnabled());
+}
+
+TEST_F(MainFormTest, PressesOnThePanelReachTheSimulationOnlyWhileItRuns)
+{
+    Open();
+    Form->show();
+    TPult& pult = Form->Game()->Pult();
+    const QPoint button(9 * 16 + 8, 9 * 16 + 8);   // the train button of Н
+    QTest::mousePress(Form->PultBoard(), Qt::LeftButton, {}, button);
+    EXPECT_EQ(pult.PressedCell, NoCell) << "paused";
+    QTest::mouseRelease(Form->PultBoard(), Qt::LeftButton, {}, button);
+    Form->StartSpeedButton->click();
+    QTest::mousePress(Form->PultBoard(), Qt::LeftButton, {}, button);
+    EXPECT_EQ(pult.PressedCell, (TSmallPoint{9, 9}));
+    QTest::mouseRelease(Form->PultBoard(), Qt::LeftButton, {}, button);
+    EXPECT_EQ(pult.PressedCell, NoCell);
+    QTest::mousePress(Form->PultBoard(), Qt::LeftButton, Qt::ShiftModifier, button);
+    EXPECT_EQ(pult.PressedCell, NoCell) << "a modifier held";
+    QTest::mouseRelease(Form->PultBoard(), Qt::LeftButton, Qt::ShiftModifier, button);
+}
+
+}  // namespace

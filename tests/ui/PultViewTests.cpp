@@ -49,6 +49,7 @@ protected:
         input.Press = [this](int c, int r, int) { Calls.push_back({"press", c, r}); };
         input.RightPress = [this](int c, int r) { Calls.push_back({"right", c, r}); };
         input.Release = [this](int c, int r) { Calls.push_back({"release", c, r}); };
+        input.Leave = [this](int c, int r) { Calls.push_back({"leave", c, r}); };
         View->SetGame(Game.get(), input);
     }
 
@@ -321,7 +322,7 @@ TEST_F(PultViewTest, ReleaseAndSlidingOffEndOnlyTheHeldCell)
     View->CellMouseUp(-1, -1);  // released outside the board
     EXPECT_TRUE(Calls.empty());
     View->CellMouseLeave(9, 9);
-    EXPECT_EQ(Calls, (std::vector<TCall>{{"release", 9, 9}}));
+    EXPECT_EQ(Calls, (std::vector<TCall>{{"leave", 9, 9}}));
     Calls.clear();
     View->CellMouseUp(9, 9);
     EXPECT_EQ(Calls, (std::vector<TCall>{{"release", 9, 9}}));
