@@ -123,7 +123,9 @@ QLabel* TOrderDialog::MakeStaticText(int width, int height)
 {
     StaticText1 = new QLabel(this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setFixedSize(width, height);
+    // The designed size; taller when the platform's font needs more lines than it holds.
+    StaticText1->setFixedWidth(width);
+    StaticText1->setMinimumHeight(height);
     StaticText1->setAlignment(Qt::AlignCenter);
     StaticText1->setWordWrap(true);
     StaticText1->setFrameShape(QFrame::StyledPanel);
