@@ -455,13 +455,16 @@ bool TMainForm::IsOwnedForm(const QWidget* widget)
 
 void TMainForm::OpenSimulationMenuClick()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Открыть файл симуляции"),
-        FFileName.empty() ? FStartDir : QString::fromStdString(FFileName),
-        QStringLiteral("Файлы симуляций (*.hvx)"));
-    if (path.isEmpty())
+    QFileDialog dialog(this, QStringLiteral("Открыть файл симуляции"), FStartDir,
+                       QStringLiteral("Файлы симуляций (*.hvx)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("hvx"));
+    if (!FFileName.empty())
+        dialog.selectFile(QString::fromStdString(FFileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    FFileName = path.toStdString();
+    FFileName = dialog.selectedFiles().constFirst().toStdString();
     CloseSimulation();
     LoadSimulation();
 }
