@@ -2,13 +2,13 @@
 
 Run inside Xvfb (run_case.sh starts one with `xvfb-run -a`). A case script imports this module:
 
-    from e2e import Program, Scenario
-    scenario = Scenario.demo()                  # cells and sections read from scenarios/demo.xml
-    with Program(holvastrin, file) as app:      # started, its window found, the audio box answered
-        app.start_clock()                       # the "Старт" tool button
-        app.click_cell(9, 9)                    # a panel button, by column and row
-        shot = app.grab()                           # the whole screen, as pixels
-        shot.cell_has(app, 9, 8, GREEN)         # a colour inside a cell
+    program, path, work, scenario = e2e.case_setup(sys.argv)   # a copy of the scenario to work on
+    with e2e.Program(program, path) as app:     # started, its window found, the audio box answered
+        app.start_clock(scenario)               # the "Старт" tool button
+        app.set_route(scenario, [(9, 9), (44, 7)], "Н", "Н Н1")   # pressed, then seen on screen
+        app.key("ctrl+s")                       # real X key events to the main window
+        shot = app.grab()                       # the whole screen, as pixels
+        app.cell_count(shot, scenario, 9, 8, e2e.GREEN)   # pixels of a colour inside a cell
 
 Everything is standard-library Python; the screen is grabbed by the e2e_screen_grab helper.
 """
@@ -44,6 +44,18 @@ def need_tools():
     if not os.environ.get("DISPLAY"):
         print("skipped: no X display")
         sys.exit(SKIP)
+
+
+def case_setup(argv):
+    """A case's command line (HOLVASTRIN SCENARIO.hvx WORK_DIR): the tools checked, the scenario
+    copied into the work folder (saving writes over it). Gives the program, the copy's path, the
+    work folder and the demo station's plan."""
+    need_tools()
+    program, source, work = argv[1], argv[2], argv[3]
+    os.makedirs(work, exist_ok=True)
+    path = os.path.join(work, os.path.basename(source))
+    shutil.copyfile(source, path)
+    return program, path, work, Scenario.demo()
 
 
 def xdotool(*args, check=True):

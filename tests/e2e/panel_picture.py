@@ -4,7 +4,6 @@ usage: panel_picture.py HOLVASTRIN SCENARIO.hvx WORK_DIR   (writes $PANEL_PICTUR
 """
 
 import os
-import shutil
 import sys
 import time
 
@@ -12,12 +11,8 @@ import e2e
 
 
 def main(argv):
-    e2e.need_tools()
-    program, source, work = argv[1], argv[2], argv[3]
     out = os.path.abspath(os.environ.get("PANEL_PICTURE", "panel.png"))
-    path = os.path.join(work, "demo.hvx")
-    shutil.copyfile(source, path)
-    scenario = e2e.Scenario.demo()
+    program, path, work, scenario = e2e.case_setup(argv)
     with e2e.Program(program, path) as app:
         app.start_clock(scenario)
         app.set_route(scenario, [(9, 9), (44, 7)], "Н", "Н Н1")

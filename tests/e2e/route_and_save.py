@@ -7,7 +7,6 @@ usage: route_and_save.py HOLVASTRIN SCENARIO.hvx WORK_DIR
 
 import glob
 import os
-import shutil
 import struct
 import sys
 import time
@@ -20,12 +19,7 @@ BUTTONS = [(9, 9), (44, 7)]   # the train buttons of Н and of Н1, the route's 
 
 
 def main(argv):
-    e2e.need_tools()
-    program, source, work = argv[1], argv[2], argv[3]
-    os.makedirs(work, exist_ok=True)
-    path = os.path.join(work, "demo.hvx")
-    shutil.copyfile(source, path)
-    scenario = e2e.Scenario.demo()
+    program, path, work, scenario = e2e.case_setup(argv)
 
     with e2e.Program(program, path) as app:
         locked, cells, proceed = app.route_shown(scenario, app.grab("before.ppm"), SIGNAL, ROUTE)

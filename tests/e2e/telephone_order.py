@@ -6,7 +6,6 @@ usage: telephone_order.py HOLVASTRIN SCENARIO.hvx WORK_DIR
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -61,15 +60,10 @@ def saved_chat(path, work):
 
 
 def main(argv):
-    e2e.need_tools()
     if not os.environ.get("E2E_HVX"):
         print("skipped: the scenario tool is not known")
         sys.exit(e2e.SKIP)
-    program, source, work = argv[1], argv[2], argv[3]
-    os.makedirs(work, exist_ok=True)
-    path = os.path.join(work, "demo.hvx")
-    shutil.copyfile(source, path)
-    scenario = e2e.Scenario.demo()
+    program, path, work, scenario = e2e.case_setup(argv)
 
     with e2e.Program(program, path) as app:
         app.start_clock(scenario)
