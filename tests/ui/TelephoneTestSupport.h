@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,11 +12,10 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "../simulation/GameTestSupport.h"
+#include "../simulation/DemoGameFixture.h"
 #include "UiTestSupport.h"
 #include "simulation/GameUnit.h"
 #include "ui/TelephoneUnit.h"
-#include "xml/XmlText.h"
 
 namespace test {
 
@@ -32,31 +30,28 @@ public:
 
 // The demo station opened as the main window opens it: a main window stand-in owning the selector
 // and the dialogs, the clock moved by hand, the simulation running unless a test pauses it.
-class DemoSelector : public ::testing::Test {
+class DemoSelector : public gametest::DemoGame {
 protected:
     void SetUp() override
     {
-        GameObject = gametest::LoadGameText(hv::ReadWholeFile(std::string(HOLVASTRIN_SOURCE_DIR) + "/scenarios/demo.xml"));
-        GameObject->SeedRandom(5);
-        GameObject->SetSoundManager(&Sound);
-        Clock = std::make_unique<gametest::TManualClock>(*GameObject);
-        GameObject->SetRunning(true);
+        gametest::DemoGame::SetUp();
+        G().SetSoundManager(&Sound);
         Owner = std::make_unique<QWidget>();
     }
     void TearDown() override
     {
         Owner.reset();   // frees the selector and the dialogs, as closing the simulation does
-        GameObject.reset();
+        G().SetSoundManager(nullptr);
+        gametest::DemoGame::TearDown();
     }
 
     // Made on first use, so a test can change the game before.
     TTelephoneForm& Form()
     {
         if (!Selector)
-            Selector = new TTelephoneForm(*GameObject, Owner.get(), [this]() { return Running; });
+            Selector = new TTelephoneForm(G(), Owner.get(), [this]() { return Running; });
         return *Selector;
     }
-    TGame& G() { return *GameObject; }
 
     void Choose(int abonent) { Form().AbonentButton(abonent)->click(); }
     // A double click on entry `row` of the order list; the order dialog open afterwards, if any.
@@ -75,13 +70,6 @@ protected:
     // Windows that closed and freed themselves go now.
     static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    void Play(double seconds)
-    {
-        for (long i = std::lround(seconds * 10); i > 0; --i) {
-            Clock->Advance(0.1);
-            G().Tick();
-        }
-    }
     std::string Chat()
     {
         std::string text;
@@ -92,8 +80,6 @@ protected:
     TBoxScript Boxes;
     TRecordingSound Sound;
     bool Running = true;
-    std::unique_ptr<TGame> GameObject;
-    std::unique_ptr<gametest::TManualClock> Clock;
     std::unique_ptr<QWidget> Owner;
     TTelephoneForm* Selector = nullptr;
 };
