@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -584,6 +585,67 @@ TEST_F(MainFormTest, PressesOnThePanelReachTheSimulationOnlyWhileItRuns)
     QTest::mousePress(Form->PultBoard(), Qt::LeftButton, Qt::ShiftModifier, button);
     EXPECT_EQ(pult.PressedCell, NoCell) << "a modifier held";
     QTest::mouseRelease(Form->PultBoard(), Qt::LeftButton, Qt::ShiftModifier, button);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs in the folder given for the length of a test (screenshots land in the current folder).
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const fs::path& dir) : Old(fs::current_path()) { fs::current_path(dir); }
+    ~TCurrentFolder() { fs::current_path(Old); }
+
+private:
+    fs::path Old;
+};
+
+TEST_F(MainFormTest, AScreenshotLandsInTheCurrentFolderUnderTheScenariosNameAndClicks)
+{
+    Open();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TCurrentFolder here(Dir);
+    for (bool png : {true, false}) {
+        Form->Game()->PNGScreenshot = png;
+        Form->Game()->Name = "Каменный/Брод";
+        Played->clear();
+        Form->ScreenshotMenu->trigger();
+        const fs::path expected = Dir / fs::u8path(std::string("Каменный_Брод 0314 200000.") + (png ? "png" : "bmp"));
+        if (Boxes.Beeps() > 0)
+            GTEST_SKIP() << "this platform gives no picture of the screen";
+        ASSERT_TRUE(fs::exists(expected)) << expected;
+        const QImage shot(QString::fromStdString(expected.string()));
+        EXPECT_EQ(shot.size(), Form->frameGeometry().size());
+        EXPECT_EQ(*Played, std::vector<int>{6});
+    }
+}
+
+TEST_F(MainFormTest, TheSpriteSheetIsExportedUnderTheChosenName)
+{
+    Open();
+    const fs::path out = Dir / "sprites.bmp";
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Экспорт спрайтов"));
+        dialog->selectFile(QString::fromStdString(out.string()));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    Form->PultSpritesExportMinu->trigger();
+    ASSERT_TRUE(fs::exists(out));
+    const QImage sheet(QString::fromStdString(out.string()));
+    EXPECT_EQ(sheet.width(), 256);
+    EXPECT_EQ(sheet.height(), 16 * Form->PultView().Bank().StateCount());
+    // Cancelled: nothing written.
+    fs::remove(out);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    Form->PultSpritesExportMinu->trigger();
+    EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace
