@@ -83,8 +83,10 @@ protected:
     }
 };
 
-// Esc or a right press anywhere closes the active window when it is not the main window. The
-// event goes on to its receiver; the close is posted once however many widgets see the event.
+// Esc or a right press anywhere closes the active window when it is not the main window. A press
+// makes the window it lands in the active one (on X the activation may come after the press), so
+// a right press on the panel never closes the dialog that was active before it. The event goes
+// on to its receiver; the close is posted once however many widgets see the event.
 class TAppMessageFilter : public QObject {
 public:
     explicit TAppMessageFilter(QWidget* mainWindow) : QObject(mainWindow), Main(mainWindow) {}
@@ -92,23 +94,23 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        bool closes = false;
-        if (e->type() == QEvent::MouseButtonPress)
-            closes = static_cast<QMouseEvent*>(e)->button() == Qt::RightButton;
-        else if (e->type() == QEvent::KeyPress)
-            closes = static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
-        if (closes && watched->isWidgetType()) {
-            QWidget* active = QApplication::activeModalWidget();
+        QWidget* active = nullptr;
+        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton &&
+            watched->isWidgetType())
+            active = static_cast<QWidget*>(watched)->window();
+        else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+                 watched->isWidgetType()) {
+            active = QApplication::activeModalWidget();
             if (!active)
                 active = QApplication::activeWindow();
-            if (active && active != Main && !Pending) {
-                Pending = active;
-                QTimer::singleShot(0, this, [this] {
-                    if (Pending)
-                        Pending->close();
-                    Pending = nullptr;
-                });
-            }
+        }
+        if (active && active != Main && !Pending) {
+            Pending = active;
+            QTimer::singleShot(0, this, [this] {
+                if (Pending)
+                    Pending->close();
+                Pending = nullptr;
+            });
         }
         return QObject::eventFilter(watched, e);
     }

@@ -299,6 +299,15 @@ TEST_F(MainFormTest, EscOrARightPressClosesTheActiveDialogButNotTheMainWindow)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(dialog.isNull()) << c.Name;
     }
+    // A right press that lands in the main window (the panel) leaves the dialog that was active.
+    QPointer<QWidget> selector = new QWidget(Form.get(), Qt::Window);
+    selector->show();
+    selector->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == selector.data(); }));
+    QTest::mouseClick(Form.get(), Qt::RightButton, {}, QPoint(10, 60));
+    QTest::qWait(20);
+    EXPECT_FALSE(selector.isNull());
+    EXPECT_TRUE(selector->isVisible());
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }));
     QTest::keyClick(Form.get(), Qt::Key_Escape);
