@@ -146,6 +146,7 @@ void TBoardBitmap::Prepare()
     Chunks.clear();
     ChunkRowCount = 0;
     ChunkRight = 0;
+    FOpaque = false;
     W = Pix.width();
     H = Pix.height();
     Blend = Bits == 32;
@@ -170,6 +171,7 @@ void TBoardBitmap::Prepare()
             }
         }
     }
+    FOpaque = !Blend && Packed.size() == static_cast<size_t>(Width()) * static_cast<size_t>(Height());
     // The chunk form packs a row into 16 bits and a chunk index into 8: larger pictures draw
     // through their runs alone.
     if (Blend || Height() > 0xFFFF || Width() > 0xFF * ChunkSize)

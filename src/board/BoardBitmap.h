@@ -40,6 +40,8 @@ public:
     std::vector<uint8_t> ToBmp() const;
 
     bool IsNull() const { return Pix.isNull(); }
+    // Every pixel is drawn and none is blended: the picture hides whatever lies under it.
+    bool Opaque() const { return FOpaque; }
     int Width() const { return W; }
     int Height() const { return H; }
     int BitCount() const { return Bits; }
@@ -83,6 +85,7 @@ private:
     std::vector<TSpan> Spans;
     std::vector<uint32_t> Packed;
     bool Blend = false;       // 32-bit: runs are blended by their alpha
+    bool FOpaque = false;
     // The same pixels for a picture drawn wholly inside its target, in one block: for each row
     // that has any, a word with the row, its first 16-pixel chunk and the number of chunks, then
     // those chunks' pixels from the picture's left edge, the drawn ones with their alpha byte

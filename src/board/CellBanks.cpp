@@ -39,14 +39,8 @@ int32_t TBitmapCellBank::FrameCount(int32_t state) const
     return static_cast<int32_t>(Images[static_cast<size_t>(state)].size());
 }
 
-namespace {
-
-// The frame a phase shows in a cycle of n >= 1 frames, looping or forth and back.
-inline int32_t PickFrame(int64_t n, int64_t phase, bool waved)
+int32_t TBitmapCellBank::PickFrameSlow(int64_t n, int64_t phase, bool waved)
 {
-    // Most phases already name a frame: no division for them.
-    if (phase >= 0 && phase < n)
-        return static_cast<int32_t>(phase);
     if (!waved) {
         int64_t f = phase % n;
         if (f < 0)
@@ -64,8 +58,6 @@ inline int32_t PickFrame(int64_t n, int64_t phase, bool waved)
         f = c - f;
     return static_cast<int32_t>(f);
 }
-
-}  // namespace
 
 int32_t TBitmapCellBank::FrameIndex(int32_t state, int64_t phase) const
 {
@@ -95,29 +87,52 @@ void TBitmapCellBank::DrawTo(const TBlitTarget& target, QImage&, const TCellRect
 {
     if (state < 0 || state >= StateCount())
         return;
-    const TFrames& frames = Images[static_cast<size_t>(state)];
-    if (frames.empty())
+    const TBoardBitmap* frame = FrameFor(state, phase);
+    if (!frame)
         return;
-    int32_t x = r.Left;
+    int32_t x = 0;
+    int32_t y = 0;
+    Place(r, x, y);
+    frame->Draw(target, x, y);
+}
+
+void TBitmapCellBank::Place(const TCellRect& r, int32_t& x, int32_t& y) const
+{
+    x = r.Left;
     if (HorzAlign == TCellHorzAlign::chaCenter)
         x = (r.Left + r.Right - FImageWidth) / 2;
     else if (HorzAlign == TCellHorzAlign::chaRight)
         x = r.Right - FImageWidth;
-    int32_t y = r.Top;
+    y = r.Top;
     if (VertAlign == TCellVertAlign::cvaCenter)
         y = (r.Top + r.Bottom - FImageHeight) / 2;
     else if (VertAlign == TCellVertAlign::cvaBottom)
         y = r.Bottom - FImageHeight;
-    const int32_t f = PickFrame(static_cast<int64_t>(frames.size()), phase, Waved);
-    frames[static_cast<size_t>(f)].Draw(target, x + HorzOffset, y + VertOffset);
+    x += HorzOffset;
+    y += VertOffset;
 }
 
-void TBitmapCellBank::NoteFrameHeights()
+void TBitmapCellBank::NoteFrames()
 {
+    static uint64_t generations = 0;
+    FGeneration = ++generations;
+    MaxFrameWidth = 0;
     MaxFrameHeight = 0;
+    Blending = false;
     for (const TFrames& frames : Images)
-        for (const TBoardBitmap& f : frames)
+        for (const TBoardBitmap& f : frames) {
+            MaxFrameWidth = std::max(MaxFrameWidth, f.Width());
             MaxFrameHeight = std::max(MaxFrameHeight, f.Height());
+            Blending = Blending || f.BitCount() == 32;
+        }
+}
+
+bool TBitmapCellBank::FramesFitCell(int32_t cellWidth, int32_t cellHeight) const
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    Place({0, 0, cellWidth, cellHeight}, x, y);
+    return x >= 0 && y >= 0 && x + MaxFrameWidth <= cellWidth && y + MaxFrameHeight <= cellHeight;
 }
 
 bool TBitmapCellBank::FramesFitRows(int32_t cellHeight) const
@@ -148,7 +163,7 @@ void TBitmapCellBank::SetImageHeight(int32_t value)
 void TBitmapCellBank::Clear()
 {
     Images.clear();
-    MaxFrameHeight = 0;
+    NoteFrames();
 }
 
 void TBitmapCellBank::Assign(const TBitmapCellBank& source)
@@ -164,7 +179,7 @@ void TBitmapCellBank::Assign(const TBitmapCellBank& source)
     HorzOffset = source.HorzOffset;
     VertOffset = source.VertOffset;
     Waved = source.Waved;
-    NoteFrameHeights();
+    NoteFrames();
 }
 
 namespace {
@@ -248,7 +263,7 @@ void TBitmapCellBank::ReadPictures(const uint8_t* data, size_t size)
     if (in.Left() != 0)
         throw EBankStreamError("Ошибка чтения потока рисунков: лишние данные в конце потока");
     Images = std::move(states);
-    NoteFrameHeights();
+    NoteFrames();
 }
 
 std::vector<uint8_t> TBitmapCellBank::EncodePictures(int32_t imageWidth, int32_t imageHeight,

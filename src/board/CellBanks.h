@@ -70,6 +70,26 @@ public:
     const TBoardBitmap* Frame(int32_t state, int32_t frame) const;
     // Whether every frame drawn into a cell of this height stays within the cell's rows.
     bool FramesFitRows(int32_t cellHeight) const;
+    // Whether every frame drawn into a cell of this size stays within the cell.
+    bool FramesFitCell(int32_t cellWidth, int32_t cellHeight) const;
+    // Whether any frame is blended by its alpha (32 bits) rather than laid over what lies beneath.
+    bool HasBlendingFrames() const { return Blending; }
+
+    // What a cell draws, without drawing it: the frame image `phase` picks (nullptr for a state
+    // outside the bank or without frames), and where it lands for the cell.
+    const TBoardBitmap* FrameFor(int32_t state, int64_t phase) const
+    {
+        if (state < 0 || state >= StateCount())
+            return nullptr;
+        const TFrames& frames = Images[static_cast<size_t>(state)];
+        if (frames.empty())
+            return nullptr;
+        return &frames[static_cast<size_t>(PickFrame(static_cast<int64_t>(frames.size()), phase, Waved))];
+    }
+    void Place(const TCellRect& cellRect, int32_t& x, int32_t& y) const;
+    // Changes with every change of the frames (read, copied, cleared), unique across banks: what
+    // a board compares to know that the pictures it keeps of this bank's frames still hold.
+    uint64_t Generation() const { return FGeneration; }
 
     int32_t ImageWidth() const { return FImageWidth; }
     int32_t ImageHeight() const { return FImageHeight; }
@@ -97,11 +117,24 @@ public:
     static std::vector<uint8_t> EncodePictures(int32_t imageWidth, int32_t imageHeight,
                                                const std::vector<TFrames>& states);
 
+    // The frame a phase shows in a cycle of n >= 1 frames, looping or forth and back.
+    static int32_t PickFrame(int64_t n, int64_t phase, bool waved)
+    {
+        // Most phases already name a frame: no division for them.
+        if (phase >= 0 && phase < n)
+            return static_cast<int32_t>(phase);
+        return PickFrameSlow(n, phase, waved);
+    }
+
 private:
-    void NoteFrameHeights();
+    static int32_t PickFrameSlow(int64_t n, int64_t phase, bool waved);
+    void NoteFrames();
 
     std::vector<TFrames> Images;
+    int32_t MaxFrameWidth = 0;
     int32_t MaxFrameHeight = 0;
+    bool Blending = false;
+    uint64_t FGeneration = 0;
     int32_t FImageWidth = 32;
     int32_t FImageHeight = 32;
 };

@@ -31,6 +31,21 @@ int64_t CheckedAdd(int64_t a, int64_t b)
     return r;
 }
 
+// The rectangle (x, y, w, h) of one 32-bit image copied to the same place of another.
+void CopyPixelRows(QImage& dst, const QImage& src, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const qsizetype dstStride = dst.bytesPerLine();
+    const qsizetype srcStride = src.bytesPerLine();
+    uchar* d = dst.bits() + y * dstStride + x * 4;
+    const uchar* s = src.constBits() + y * srcStride + x * 4;
+    for (int32_t row = 0; row < h; ++row, d += dstStride, s += srcStride)
+        std::memcpy(d, s, static_cast<size_t>(w) * 4);
+}
+
+// The cache is a little wider than the frame it copies to and from: images of one size lie at
+// the same offsets within their pages, and copying between such addresses stalls the processor.
+constexpr int32_t CachePad = 16;
+
 int32_t PixelExtent(int32_t cells, int32_t cellSize)
 {
     const int64_t v = static_cast<int64_t>(cells) * cellSize;
@@ -359,7 +374,7 @@ void TCellLayer::DrawCells(const TBlitTarget& target, QImage& bitmap, int32_t ro
         }
 }
 
-void TCellLayer::StepMovements(QImage& bitmap)
+void TCellLayer::StepMovements(QImage& bitmap, std::vector<TCellRect>* extents, bool* extentsKnown)
 {
     // Movements in list order; a finished one leaves and the next takes its place. Only those
     // listed when the pass begins are stepped.
@@ -367,7 +382,15 @@ void TCellLayer::StepMovements(QImage& bitmap)
     size_t i = 0;
     for (size_t k = 0; k < count && i < Movements.size(); ++k) {
         TMovement* m = Movements[i];
-        if (m->Step(bitmap, FBoard->Tick())) {
+        const bool finished = m->Step(bitmap, FBoard->Tick());
+        if (extents) {
+            TCellRect extent;
+            if (m->DrawnExtent(extent))
+                extents->push_back(extent);
+            else
+                *extentsKnown = false;
+        }
+        if (finished) {
             m->Detach();
             Movements.erase(Movements.begin() + static_cast<std::ptrdiff_t>(i));
             delete m;
@@ -559,6 +582,7 @@ void TCellGameBoard::UpdateSize()
     background.fill(0);
     FFrame = std::move(frame);
     FBackground = std::move(background);
+    ++BackgroundSerial;
     Changed(true);
     // The control is always exactly the grid's size in pixels.
     setFixedSize(w, h);
@@ -720,6 +744,7 @@ void TCellGameBoard::RenderBackground()
     if (OnAfterDrawBackground)
         OnAfterDrawBackground(this, FBackground);
     BackgroundDirty = false;
+    ++BackgroundSerial;   // every cell kept in the cache lies on the old background
 }
 
 void TCellGameBoard::ComposeFrame()
@@ -737,12 +762,242 @@ void TCellGameBoard::ComposeFrame()
 
 void TCellGameBoard::DrawLayers(QImage& bitmap)
 {
+    const QImage* background = std::exchange(BackgroundToLay, nullptr);
+    if (background && DrawLayersFromCache(bitmap, *background))
+        return;
+    CacheShape.clear();   // what the cache holds may be stale by the next frame
+    DrawLayersInOrder(bitmap, background);
+}
+
+bool TCellGameBoard::DrawLayersFromCache(QImage& bitmap, const QImage& background)
+{
+    const int count = FLayers.Count();
+    const int32_t cols = ColCnt();
+    const int32_t rows = RowCnt();
+    const int32_t cw = FCellWidth;
+    const int32_t ch = FCellHeight;
+    if (bitmap.size() != background.size() || bitmap.depth() != 32 || background.depth() != 32 ||
+        bitmap.bytesPerLine() != background.bytesPerLine() || bitmap.width() != cols * cw ||
+        bitmap.height() != rows * ch)
+        return false;
+    // A cell's picture may be kept only when every picture stays inside its own cell (so cells
+    // are composed one by one) and the banks are our own. Cells drawn over a layer's movements
+    // are drawn again over what the movements changed, which gives the same picture only when
+    // their pictures lay pixels rather than blend them.
+    std::vector<const TBitmapCellBank*> banks(static_cast<size_t>(count), nullptr);
+    std::vector<int64_t> shape = {cw, ch, cols, rows, static_cast<int64_t>(BackgroundSerial), count};
+    bool movementsBelow = false;
+    for (int i = 0; i < count; ++i) {
+        const TCellLayer* layer = FLayers.Item(i);
+        if (!layer->Visible())
+            continue;
+        if (const TCellBank* bank = layer->Bank()) {
+            const auto* b = dynamic_cast<const TBitmapCellBank*>(bank);
+            if (!b || !b->FramesFitCell(cw, ch) || layer->ColCount() != cols || layer->RowCount() != rows ||
+                (movementsBelow && b->HasBlendingFrames()))
+                return false;
+            banks[static_cast<size_t>(i)] = b;
+            shape.insert(shape.end(), {i, static_cast<int64_t>(b->Generation()), static_cast<int64_t>(b->HorzAlign),
+                                       static_cast<int64_t>(b->VertAlign), b->HorzOffset, b->VertOffset,
+                                       b->ImageWidth(), b->ImageHeight(), b->Waved ? 1 : 0});
+        }
+        if (layer->MovementCount() > 0)
+            movementsBelow = true;
+    }
+    const size_t cells = static_cast<size_t>(cols) * static_cast<size_t>(rows);
+    const int32_t width = cols * cw;
+    const int32_t height = rows * ch;
+    if (shape != CacheShape || CellsPicture.width() != width + CachePad || CellsPicture.height() != height ||
+        CellFrames.size() != static_cast<size_t>(count) * cells) {
+        // Start again from the bare background, where no cell shows anything yet.
+        CacheShape.clear();
+        CellsPicture = QImage(width + CachePad, height, QImage::Format_RGB32);
+        if (CellsPicture.isNull())
+            return false;
+        CopyPixelRows(CellsPicture, background, 0, 0, width, height);
+        CellFrames.assign(static_cast<size_t>(count) * cells, nullptr);
+        SeenLayers.assign(static_cast<size_t>(count), TLayerSeen{});
+        CacheShape = std::move(shape);
+    }
+
+    // Which cells show another picture than the cache holds: the frame each layer's cell draws
+    // now (by state and phase, as the layer would draw it) against the one it drew.
+    CellMarks.assign(cells, 0);
+    bool anyChanged = false;
+    const int64_t t = FAnimated ? FTick : FPhase;
+    for (int i = 0; i < count; ++i) {
+        const TBoardBitmap** drawn = CellFrames.data() + static_cast<size_t>(i) * cells;
+        const TBitmapCellBank* bank = banks[static_cast<size_t>(i)];
+        if (!bank) {
+            SeenLayers[static_cast<size_t>(i)].Valid = false;
+            for (size_t k = 0; k < cells; ++k)
+                if (drawn[k]) {
+                    drawn[k] = nullptr;
+                    CellMarks[k] = 1;
+                    anyChanged = true;
+                }
+            continue;
+        }
+        const TCellLayer* layer = FLayers.Item(i);
+        const int64_t layerPhase = layer->Phase();
+        const bool layerAnimated = layer->Animated;
+        const TCellData* values = layer->Values.data();
+        TLayerSeen& seen = SeenLayers[static_cast<size_t>(i)];
+        const bool tickMoved = FAnimated && FTick != SeenTick;
+        // When nothing but the cells' own values can have moved, only the cells whose values
+        // differ from those seen last pick their frames again.
+        const bool every = !seen.Valid || seen.Phase != layerPhase || seen.Animated != layerAnimated ||
+                           SeenPhase != FPhase || SeenRunning != FAnimated ||
+                           (tickMoved && (layerAnimated || seen.AnyAlways));
+        if (!seen.Valid)
+            seen.Values.assign(cells, TCellData{});
+        seen.Valid = true;
+        seen.Phase = layerPhase;
+        seen.Animated = layerAnimated;
+        if (every)
+            seen.AnyAlways = false;
+        for (size_t k = 0; k < cells; ++k) {
+            const TCellData& d = values[k];
+            TCellData& was = seen.Values[k];
+            if (!every && d.State == was.State && d.Phase == was.Phase && d.Period == was.Period && d.Mode == was.Mode)
+                continue;
+            was = d;
+            // Once some cell follows the tick in any case, the layer is looked at on every tick.
+            seen.AnyAlways = seen.AnyAlways || d.Mode == TCellAnimation::caAlways;
+            const TBoardBitmap* frame = nullptr;
+            if (d.State >= 0) {
+                const bool animated = FAnimated && (d.Mode == TCellAnimation::caAlways ||
+                                                    (d.Mode == TCellAnimation::caByLayer && layerAnimated));
+                const int64_t phase = animated
+                                          ? CheckedAdd(CheckedAdd(d.Period == 1 ? t : t / d.Period, layerPhase), d.Phase)
+                                          : CheckedAdd(CheckedAdd(d.Phase, layerPhase), FPhase);
+                frame = bank->FrameFor(d.State, phase);
+            }
+            if (frame != drawn[k]) {
+                drawn[k] = frame;
+                CellMarks[k] = 1;
+                anyChanged = true;
+            }
+        }
+    }
+
+    SeenTick = FTick;
+    SeenPhase = FPhase;
+    SeenRunning = FAnimated;
+
+    auto drawCell = [&](const TBlitTarget& target, size_t k, const TCellRect& rect, int from) {
+        for (int i = from; i < count; ++i)
+            if (const TBoardBitmap* frame = CellFrames[static_cast<size_t>(i) * cells + k]) {
+                int32_t x = 0;
+                int32_t y = 0;
+                banks[static_cast<size_t>(i)]->Place(rect, x, y);
+                frame->Draw(target, x, y);
+            }
+    };
+    // Band by band of cell rows: the cells that changed are composed again on the background,
+    // then the band goes to the frame while it is still in the processor's cache.
+    const TBlitTarget target(CellsPicture);
+    for (int32_t r = 0; r < rows; ++r) {
+        const size_t first = static_cast<size_t>(r) * static_cast<size_t>(cols);
+        const int32_t changed =
+            anyChanged ? static_cast<int32_t>(std::count(CellMarks.begin() + static_cast<std::ptrdiff_t>(first),
+                                                         CellMarks.begin() + static_cast<std::ptrdiff_t>(first) + cols,
+                                                         uint8_t{1}))
+                       : 0;
+        // Most of the band changed: it is laid anew whole, in one sweep of the background.
+        const bool wholeBand = changed * 2 > cols;
+        if (wholeBand)
+            CopyPixelRows(CellsPicture, background, 0, r * ch, width, ch);
+        for (int32_t c = 0; c < cols && changed > 0; ++c) {
+            const size_t k = first + static_cast<size_t>(c);
+            if (!wholeBand && !CellMarks[k])
+                continue;
+            const TCellRect rect = CellRect(c, r);
+            // What lies under a picture that covers the whole cell cannot show.
+            int from = 0;
+            bool covered = false;
+            for (int i = count - 1; i >= 0 && !covered; --i) {
+                const TBoardBitmap* frame = CellFrames[static_cast<size_t>(i) * cells + k];
+                if (!frame || !frame->Opaque() || frame->Width() != cw || frame->Height() != ch)
+                    continue;
+                int32_t x = 0;
+                int32_t y = 0;
+                banks[static_cast<size_t>(i)]->Place(rect, x, y);
+                if (x == rect.Left && y == rect.Top) {
+                    from = i;
+                    covered = true;
+                }
+            }
+            if (!covered && !wholeBand)
+                CopyPixelRows(CellsPicture, background, rect.Left, rect.Top, cw, ch);
+            drawCell(target, k, rect, from);
+        }
+        CopyPixelRows(bitmap, CellsPicture, 0, r * ch, width, ch);
+    }
+
+    // The movements, layer by layer. The cells of the layers above one with movements are in the
+    // picture already; where the movements changed a cell, those cells are drawn over it again.
+    for (int i = 0; i < count; ++i) {
+        TCellLayer* layer = FLayers.Item(i);
+        if (!layer->Visible() || layer->MovementCount() == 0)
+            continue;
+        bool cellsAbove = false;
+        for (int j = i + 1; j < count; ++j)
+            cellsAbove = cellsAbove || banks[static_cast<size_t>(j)];
+        std::vector<TCellRect> extents;
+        bool extentsKnown = true;
+        layer->StepMovements(bitmap, cellsAbove ? &extents : nullptr, &extentsKnown);
+        if (!cellsAbove)
+            continue;
+        std::fill(CellMarks.begin(), CellMarks.end(), 0);
+        if (extentsKnown) {
+            // The cells under what the movements say they drew.
+            for (const TCellRect& e : extents) {
+                const int32_t c0 = std::max(e.Left, 0) / cw;
+                const int32_t c1 = std::min(e.Right, width) <= 0 ? -1 : (std::min(e.Right, width) - 1) / cw;
+                const int32_t r0 = std::max(e.Top, 0) / ch;
+                const int32_t r1 = std::min(e.Bottom, height) <= 0 ? -1 : (std::min(e.Bottom, height) - 1) / ch;
+                if (e.Right <= e.Left || e.Bottom <= e.Top)
+                    continue;
+                for (int32_t r = r0; r <= r1; ++r)
+                    for (int32_t c = c0; c <= c1; ++c)
+                        CellMarks[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)] = 1;
+            }
+        } else {
+            // Where the picture now differs from the kept one.
+            const size_t rowBytes = static_cast<size_t>(width) * 4;
+            for (int32_t y = 0; y < height; ++y) {
+                const uchar* now = bitmap.constScanLine(y);
+                const uchar* kept = CellsPicture.constScanLine(y);
+                if (std::memcmp(now, kept, rowBytes) == 0)
+                    continue;
+                const size_t rowCells = static_cast<size_t>(y / ch) * static_cast<size_t>(cols);
+                for (int32_t c = 0; c < cols; ++c) {
+                    const size_t at = static_cast<size_t>(c) * static_cast<size_t>(cw) * 4;
+                    if (!CellMarks[rowCells + static_cast<size_t>(c)] &&
+                        std::memcmp(now + at, kept + at, static_cast<size_t>(cw) * 4) != 0)
+                        CellMarks[rowCells + static_cast<size_t>(c)] = 1;
+                }
+            }
+        }
+        const TBlitTarget target(bitmap);
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < cols; ++c) {
+                const size_t k = static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c);
+                if (CellMarks[k])
+                    drawCell(target, k, CellRect(c, r), i + 1);
+            }
+    }
+    return true;
+}
+
+void TCellGameBoard::DrawLayersInOrder(QImage& bitmap, const QImage* background)
+{
     // Each layer draws its cells, then steps its movements, in layer order. A run of layers with
     // no movement between them, whose pictures stay within their cell rows, is drawn band by
     // band of cell rows instead: the same picture, but each band stays in the cache for all the
     // layers (and the background copied under the first run) rather than the whole frame
     // streaming through memory once per layer.
-    const QImage* background = std::exchange(BackgroundToLay, nullptr);
     const bool lay = background && background->size() == bitmap.size() && background->depth() == 32 &&
                      bitmap.depth() == 32;
     auto layRows = [&](int32_t yFrom, int32_t yTo) {

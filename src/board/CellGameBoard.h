@@ -130,7 +130,9 @@ private:
     friend class TGameCell;
     // The cells of rows [rowFrom, rowTo), and the movements: the two halves of Draw.
     void DrawCells(const TBlitTarget& target, QImage& bitmap, int32_t rowFrom, int32_t rowTo) const;
-    void StepMovements(QImage& bitmap);
+    // With `extents`, each movement's drawn rectangle is added to it; `extentsKnown` is cleared
+    // when a movement cannot say.
+    void StepMovements(QImage& bitmap, std::vector<TCellRect>* extents = nullptr, bool* extentsKnown = nullptr);
     // Whether the cells' pictures stay within their rows, so rows may be drawn in any order.
     bool CellsStayInTheirRows() const;
     void ResizeCols(int32_t count);
@@ -295,6 +297,11 @@ protected:
     static TShiftState ShiftOf(const QMouseEvent* e);
 
 private:
+    // Lays the background and draws every layer in turn (band by band where that gives the
+    // same picture): the composition that always holds.
+    void DrawLayersInOrder(QImage& bitmap, const QImage* background);
+    // The same picture from the cell cache, when the layers allow it (false: they do not).
+    bool DrawLayersFromCache(QImage& bitmap, const QImage& background);
     void UpdateSize();
     void WMTimerTick();
     void WMFrame();
@@ -323,6 +330,28 @@ private:
     int32_t FHoverCol = -1;
     int32_t FHoverRow = -1;
     const QImage* BackgroundToLay = nullptr;   // set by ComposeFrame for DrawLayers
+    // The cell cache: the background with every layer's cells composed on it, no movements, and
+    // the frame picture each cell of each layer shows there ([layer][row][column]). A frame
+    // recomposes only the cells whose pictures changed, copies the cache and draws the movements
+    // over it. CacheShape holds what the cache was made for (grid, background, banks).
+    QImage CellsPicture;
+    std::vector<const TBoardBitmap*> CellFrames;
+    std::vector<int64_t> CacheShape;
+    std::vector<uint8_t> CellMarks;
+    uint64_t BackgroundSerial = 0;
+    // The cell values each layer had when its cells were last looked at, and what else went into
+    // their phases then: a layer none of whose inputs moved is not looked at again.
+    struct TLayerSeen {
+        bool Valid = false;
+        bool AnyAlways = false;   // some cell follows the tick whatever the layer says
+        bool Animated = false;
+        int64_t Phase = 0;
+        std::vector<TCellData> Values;
+    };
+    std::vector<TLayerSeen> SeenLayers;
+    int64_t SeenTick = 0;
+    int64_t SeenPhase = 0;
+    bool SeenRunning = false;
     bool FramePending = false;   // a frame event is queued and not yet handled
     bool InFrame = false;        // a frame is being composed or its event handled
     int FRedrawRequests = 0;

@@ -61,6 +61,12 @@ TBitmapSprite::TBitmapSprite(const TBoardBitmap* image)
         FImage = *image;
 }
 
+bool TBitmapSprite::Extent(int32_t x, int32_t y, TCellRect& extent) const
+{
+    extent = {x, y, x + (FImage ? FImage->Width() : 0), y + (FImage ? FImage->Height() : 0)};
+    return true;
+}
+
 bool TBitmapSprite::Draw(QImage& bitmap, int32_t x, int32_t y, int64_t)
 {
     if (FImage)

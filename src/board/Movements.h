@@ -23,6 +23,13 @@ public:
     virtual bool IsEndless() const = 0;
     // Draws this frame's picture; true when the movement has finished.
     virtual bool Step(QImage& bitmap, int64_t tick) = 0;
+    // The rectangle (right and bottom exclusive) its last step drew within; false when it cannot
+    // say. A board uses it to know which cells a movement may have drawn over.
+    virtual bool DrawnExtent(TCellRect& extent) const
+    {
+        (void)extent;
+        return false;
+    }
 
     TCellLayer* Layer() const { return FLayer; }
     // The layer lets go of a movement before freeing it itself.
@@ -48,6 +55,14 @@ public:
     virtual bool IsEndless() const { return true; }
     // True when the sprite is finished.
     virtual bool Draw(QImage& bitmap, int32_t x, int32_t y, int64_t tick) = 0;
+    // The rectangle a draw at (x, y) stays within; false when the sprite cannot say.
+    virtual bool Extent(int32_t x, int32_t y, TCellRect& extent) const
+    {
+        (void)x;
+        (void)y;
+        (void)extent;
+        return false;
+    }
 };
 
 // A coordinate producer and a sprite producer called in step with the board's tick, optionally for
@@ -60,6 +75,7 @@ public:
 
     bool IsEndless() const override;
     bool Step(QImage& bitmap, int64_t tick) override;
+    bool DrawnExtent(TCellRect& extent) const override { return Started && Sprite && Sprite->Extent(FX, FY, extent); }
 
     // The panel's movements keep 0, 1 and 0; the step rules hold for any values.
     void SetSpriteTickOffset(int64_t value) { SpriteTickOffset = value; }
@@ -87,6 +103,8 @@ class TBitmapSprite : public TSpriteProducer {
 public:
     explicit TBitmapSprite(const TBoardBitmap* image = nullptr);
     bool Draw(QImage& bitmap, int32_t x, int32_t y, int64_t tick) override;
+    // The picture's rectangle at (x, y); an empty one without a picture.
+    bool Extent(int32_t x, int32_t y, TCellRect& extent) const override;
     const TBoardBitmap* Image() const { return FImage ? &*FImage : nullptr; }
 
 protected:

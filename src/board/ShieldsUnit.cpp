@@ -1,5 +1,6 @@
 #include "ShieldsUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -140,6 +141,25 @@ bool TAmmeterSprite::Draw(QImage& bitmap, int32_t x, int32_t y, int64_t tick)
     return false;
 }
 
+bool TAmmeterSprite::Extent(int32_t x, int32_t y, TCellRect& extent) const
+{
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    for (const auto& n : AmmeterNeedleTable) {
+        left = std::min({left, n[0], n[2]});
+        top = std::min({top, n[1], n[3]});
+        right = std::max({right, n[0] + 1, n[2] + 1});
+        bottom = std::max({bottom, n[1] + 1, n[3] + 1});
+    }
+    extent = {x + left, y + top, x + right, y + bottom};
+    return true;
+}
+
+bool TCounterSprite::Extent(int32_t x, int32_t y, TCellRect& extent) const
+{
+    extent = {x, y, x + 14, y + 8};
+    return true;
+}
+
 TCounterSprite::TCounterSprite(const TECObject* object, const TBoardBitmap& digits)
     : TBitmapSprite(&digits), Object(object)
 {
@@ -204,6 +224,13 @@ TBannerSprite::TBannerSprite(TRaster&& plate, const TBanner* banner) : Banner(ba
 {
     const TRaster taken = std::move(plate);
     FImage = hv::RasterToBitmap(taken);
+}
+
+bool TBannerSprite::Extent(int32_t x, int32_t y, TCellRect& extent) const
+{
+    extent = {x - 1, y - 1, x + std::max(49, (FImage ? FImage->Width() : 0) + 1),
+              y + std::max(17, (FImage ? FImage->Height() : 0) + 1)};
+    return true;
 }
 
 bool TBannerSprite::Draw(QImage& bitmap, int32_t x, int32_t y, int64_t tick)

@@ -73,6 +73,8 @@ class TAmmeterSprite : public TBitmapSprite {
 public:
     explicit TAmmeterSprite(const TAmmeter* ammeter) : Ammeter(ammeter) {}
     bool Draw(QImage& bitmap, int32_t x, int32_t y, int64_t tick) override;
+    // Every position's needle.
+    bool Extent(int32_t x, int32_t y, TCellRect& extent) const override;
 
 private:
     const TAmmeter* Ammeter;
@@ -84,6 +86,8 @@ class TCounterSprite : public TBitmapSprite {
 public:
     TCounterSprite(const TECObject* object, const TBoardBitmap& digits);
     bool Draw(QImage& bitmap, int32_t x, int32_t y, int64_t tick) override;
+    // The three digits.
+    bool Extent(int32_t x, int32_t y, TCellRect& extent) const override;
 
 private:
     const TECObject* Object;
@@ -115,6 +119,8 @@ public:
     // Takes over the banner's freshly made plate.
     TBannerSprite(TRaster&& plate, const TBanner* banner);
     bool Draw(QImage& bitmap, int32_t x, int32_t y, int64_t tick) override;
+    // The plate with its frame.
+    bool Extent(int32_t x, int32_t y, TCellRect& extent) const override;
 
 private:
     const TBanner* Banner;

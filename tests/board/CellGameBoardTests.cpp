@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <tuple>
 
@@ -855,6 +857,112 @@ TEST(CellBoardFrames, BandedCompositionGivesTheLayerByLayerPicture)
         for (int l = 0; l < board.Layers().Count(); ++l)
             board.Layers()[l]->Draw(reference);
         EXPECT_EQ(board.FrameBitmap(), reference);
+    }
+}
+
+// The same square, saying where it draws, so that a board redraws only the cells under it.
+class TBoundedSquareSprite : public TSquareSprite {
+public:
+    using TSquareSprite::TSquareSprite;
+    bool Extent(int32_t x, int32_t y, TCellRect& extent) const override
+    {
+        extent = {x, y, x + Size, y + Size};
+        return true;
+    }
+};
+
+// Frames after a change come from the cell cache where it holds: each change of what a cell shows
+// must reach the frame, and the frame must stay the layer-by-layer picture, with movements under
+// and over the cells and with sprites that say where they draw and sprites that do not.
+TEST(CellBoardFrames, KeptCellsAreComposedAgainWhenWhatTheyShowChanges)
+{
+    auto bank = hv::LoadPultBank();
+    struct Change {
+        const char* what;
+        std::function<void(TCellGameBoard&, TBitmapCellBank&, TFixedCoords&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"a cell's state", [](TCellGameBoard& b, TBitmapCellBank&, TFixedCoords&) { b.Layers()[2]->GetCell(3, 2)->SetState(73); }},
+        {"a cell's phase", [](TCellGameBoard& b, TBitmapCellBank&, TFixedCoords&) { b.Layers()[0]->GetCell(5, 4)->SetPhase(2); }},
+        {"a cell under the moving square", [](TCellGameBoard& b, TBitmapCellBank&, TFixedCoords&) { b.Layers()[0]->GetCell(2, 1)->SetPhase(3); }},
+        {"a cell over the moving square", [](TCellGameBoard& b, TBitmapCellBank&, TFixedCoords&) { b.Layers()[3]->GetCell(2, 2)->SetState(75); }},
+        {"a layer's phase", [](TCellGameBoard& b, TBitmapCellBank&, TFixedCoords&) { b.Layers()[0]->SetPhase(1); }},
+        {"the board's phase", [](TCellGameBoard& b, TBitmapCellBank&, TFixedCoords&) { b.SetPhase(3); }},
+        {"a hidden layer", [](TCellGameBoard& b, TBitmapCellBank&, TFixedCoords&) { b.Layers()[2]->SetVisible(false); }},
+        {"a bank that runs forth and back", [](TCellGameBoard&, TBitmapCellBank& own, TFixedCoords&) { own.Waved = true; }},
+        {"a bank placing its pictures aside", [](TCellGameBoard&, TBitmapCellBank& own, TFixedCoords&) { own.HorzOffset = 3; }},
+        {"a bank read anew", [](TCellGameBoard&, TBitmapCellBank& own, TFixedCoords&) {
+             // The same states, each frame from the next state's pictures.
+             std::vector<TBitmapCellBank::TFrames> states;
+             for (int st = 1; st <= 93; ++st) {
+                 TBitmapCellBank::TFrames frames;
+                 for (int f = 0; f < own.FrameCount(st - 1); ++f)
+                     frames.push_back(*own.Frame(st % 93, f % own.FrameCount(st % 93)));
+                 states.push_back(frames);
+             }
+             const auto stream = TBitmapCellBank::EncodePictures(16, 16, states);
+             own.Clear();
+             own.ReadPictures(stream);
+         }},
+        {"a cell's background", [](TCellGameBoard& b, TBitmapCellBank&, TFixedCoords&) { b.GetBackground(6, 3)->SetColor(0x00C000); }},
+        {"the square moving", [](TCellGameBoard&, TBitmapCellBank&, TFixedCoords& square) { square.X += 21; }},
+        {"the tick of an animated layer", [](TCellGameBoard& b, TBitmapCellBank&, TFixedCoords&) {
+             b.Layers()[0]->Animated = true;
+             MakeManual(b);
+             RunFrames(b, 1);
+         }},
+    };
+    for (bool bounded : {true, false}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + (bounded ? ", bounded square" : ", unbounded square"));
+            TBitmapCellBank own;
+            own.Assign(*bank);
+            TCellGameBoard board;
+            board.SetCellWidth(16);
+            board.SetCellHeight(16);
+            board.SetColCnt(10);
+            board.SetRowCnt(6);
+            for (int l = 0; l < 4; ++l)
+                board.Layers().Add()->SetBank(l == 3 ? &own : bank.get());
+            unsigned seed = 5;
+            auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+            const std::pair<int, int> ranges[] = {{1, 4}, {5, 40}, {41, 64}, {65, 78}};
+            for (int l = 0; l < 4; ++l)
+                for (int col = 0; col < 10; ++col)
+                    for (int row = 0; row < 6; ++row)
+                        if (next() % 3 != 0 || l == 0) {
+                            auto [lo, hi] = ranges[l];
+                            board.Layers()[l]->GetCell(col, row)->SetState(lo + static_cast<int32_t>(next() % (hi - lo + 1)));
+                            board.Layers()[l]->GetCell(col, row)->SetPhase(next() % 5);
+                        }
+            board.Layers()[0]->GetCell(5, 4)->SetState(1);
+            board.Layers()[0]->GetCell(5, 4)->SetPhase(0);
+            board.Layers()[3]->GetCell(7, 1)->SetState(1);   // four frames: phase 4 shows 0, or 2 forth and back
+            board.Layers()[3]->GetCell(7, 1)->SetPhase(4);
+            auto coords = std::make_unique<TFixedCoords>(20, 21);
+            TFixedCoords& square = *coords;
+            std::unique_ptr<TSpriteProducer> sprite;
+            if (bounded)
+                sprite = std::make_unique<TBoundedSquareSprite>(14, 0x00FFFF);
+            else
+                sprite = std::make_unique<TSquareSprite>(14, 0x00FFFF);
+            new TSpriteMovement(board.Layers()[1], std::move(sprite), std::move(coords));
+            new TSpriteMovement(board.Layers()[3], std::make_unique<TSquareSprite>(6, 0xFF00FF),
+                                std::make_unique<TFixedCoords>(100, 60));
+            board.ComposeFrame();
+            board.ComposeFrame();   // a frame from the cache, nothing changed
+            const QImage before = board.FrameBitmap().copy();
+            change.apply(board, own, square);
+            board.ComposeFrame();
+            QImage reference = board.BackgroundBitmap().copy();
+            for (int l = 0; l < board.Layers().Count(); ++l)
+                board.Layers()[l]->Draw(reference);
+            EXPECT_EQ(board.FrameBitmap(), reference);
+            EXPECT_NE(board.FrameBitmap(), before) << "the change does not show";
+            // And once more from the cache.
+            board.ComposeFrame();
+            EXPECT_EQ(board.FrameBitmap(), reference);
+        }
     }
 }
 

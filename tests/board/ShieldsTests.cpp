@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "BoardTestSupport.h"
 #include "board/BoardResources.h"
@@ -248,6 +249,63 @@ TEST(InstrumentSprites, GrabbedBannerGetsAWhiteFrame)
     EXPECT_EQ(test::At(img, 98, 45), Back);
     EXPECT_EQ(test::At(img, 149, 45), Back);
     EXPECT_EQ(test::At(img, 100, 57), Back);
+}
+
+// A board redraws the cells over an instrument only inside the rectangle the sprite says it
+// draws in: every pixel each sprite draws, in every state, must lie inside it.
+TEST(InstrumentSprites, EachSpriteDrawsOnlyInsideItsExtent)
+{
+    TClockFixture clock;
+    clock.game.ShowClock = true;
+    TAmmeter ammeter;
+    TStaff object;
+    TBanner banner;
+    banner.Color = 0x00FFFF;
+    banner.Text1 = "ПОСТ";
+    TAmmeterSprite needle(&ammeter);
+    TCounterSprite counter(&object, hv::LoadResourceBitmap(QStringLiteral("COUNTERDIGITS")));
+    TStaffSprite staff(&object, hv::LoadTransparentBitmap(QStringLiteral("KEYSTAFF")));
+    TBannerSprite plate(banner.CreateBitmap(), &banner);
+    struct Case {
+        const char* what;
+        TSpriteProducer* sprite;
+        std::function<void(int)> state;   // the n-th state to draw in
+        int states;
+    };
+    const Case cases[] = {
+        {"ammeter", &needle, [&](int n) { ammeter.Current = static_cast<uint8_t>(n); }, 7},
+        {"counter", &counter, [&](int n) {
+             object.Counter = n * 111;
+             object.CounterLit = n % 2 == 1;
+         }, 10},
+        {"staff", &staff, [](int) {}, 1},
+        {"clock", &clock.sprite, [&](int n) {
+             clock.pult.GetClock().Hour = static_cast<uint8_t>(n % 12);
+             clock.pult.GetClock().Minute = static_cast<uint8_t>((n * 7) % 60);
+         }, 60},
+        {"banner", &plate, [&](int n) {
+             if (n == 1)
+                 banner.IncludeFlags(bfGrabbed);
+         }, 2},
+    };
+    for (const Case& c : cases) {
+        TCellRect extent;
+        ASSERT_TRUE(c.sprite->Extent(60, 50, extent)) << c.what;
+        for (int n = 0; n < c.states; ++n) {
+            c.state(n);
+            QImage img = test::Canvas(200, 200, Back);
+            c.sprite->Draw(img, 60, 50, 0);
+            int drawn = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (test::At(img, x, y) != Back) {
+                        ++drawn;
+                        EXPECT_TRUE(x >= extent.Left && x < extent.Right && y >= extent.Top && y < extent.Bottom)
+                            << c.what << " state " << n << " draws at (" << x << ", " << y << ")";
+                    }
+            EXPECT_GT(drawn, 0) << c.what << " state " << n;
+        }
+    }
 }
 
 TEST(InstrumentSprites, MovementsOfInstrumentsNeverFinish)
