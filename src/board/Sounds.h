@@ -39,7 +39,7 @@ public:
 // output device the manager says so once and every request is silently ignored.
 class TSoundManager : public ISoundSink {
 public:
-    static constexpr int SoundCount = 12;
+    static constexpr int SoundCount = Sound::Count;
     using TShowMessage = std::function<void(const QString& text)>;
 
     // Without arguments: Qt's audio output and a message box for the one failure message.
@@ -48,7 +48,7 @@ public:
     TSoundManager(const TSoundManager&) = delete;
     TSoundManager& operator=(const TSoundManager&) = delete;
 
-    static bool Loops(int index) { return index == 3 || index == 7; }
+    static bool Loops(int index) { return Sound::Loops(index); }
     static QString ResourceName(int index) { return QStringLiteral("SOUND") + QString::number(index); }
 
     bool DeviceReady() const { return FDeviceReady; }

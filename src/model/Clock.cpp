@@ -35,7 +35,7 @@ void TClock::AdvanceMinute()
         ++Minute;
     }
     if (GetGame().ShowClock)
-        GetGame().Sound().Play(10);
+        GetGame().Sound().Play(Sound::ClockMinute);
 }
 
 bool TClock::ShowsGameTime() const

@@ -30,8 +30,6 @@ constexpr int16_t Dark = -1;
 
 int16_t LitOrDark(bool on, int16_t frame) { return on ? frame : Dark; }
 
-bool InRange(int value, int low, int high) { return value >= low && value <= high; }
-
 // The region in the switch's own post whose number is the Region of the switch's section.
 const TRegion* SwitchRegion(const TPult& pult, const TSwitch& sw)
 {
@@ -60,21 +58,21 @@ bool TrainRouteOpen(const TSignal& signal)
 int16_t SignalLamp(TCellAlgorithm algorithm, const TSignal& signal, bool blink)
 {
     switch (algorithm) {
-    case -28:
+    case caGreenLamp:
         return LitOrDark(signal.HasAnyFlag(slYellowBlinking | slGreen), 3);
-    case -27:
+    case caProceedLamp:
         return LitOrDark(signal.HasAnyFlag(slPermissive), 3);
-    case -21:
+    case caLineSignalLamp:
         return signal.GetLineLampFrame();
-    case -12:
+    case caInvitationLamp:
         return LitOrDark(signal.HasAnyFlag(slInvitation) && blink, 2);
-    case 21:
+    case caTrainSignal:
         return LitOrDark(TrainRouteOpen(signal) || (signal.HasAnyFlag(slInvitation) && blink), 3);
-    case 22:
+    case caShuntingSignal:
         return LitOrDark(signal.IsWhiteForShunting(), 2);
-    case 23:
+    case caShuntingSignalWhite8:
         return LitOrDark(signal.HasAnyFlag(slWhite8), 2);
-    case 24:
+    case caTrainSignalWithRed:
         return LitOrDark(TrainRouteOpen(signal), 3);
     default:
         return 0;
@@ -84,13 +82,13 @@ int16_t SignalLamp(TCellAlgorithm algorithm, const TSignal& signal, bool blink)
 int16_t SectionLamp(TCellAlgorithm algorithm, const TSection& section, bool blink)
 {
     switch (algorithm) {
-    case -32:
+    case caOddLineLamp:
         return section.GetLineLampFrame(rgOdd);
-    case -31:
+    case caEvenLineLamp:
         return section.GetLineLampFrame(rgEven);
-    case -22:
+    case caOccupancyLamp:
         return section.IsOccupied() ? 1 : 2;
-    case -14:
+    case caBarrierLamp:
         if (section.HasAnyFlag(sfBarrierOn))
             return 1;
         return LitOrDark(section.HasAnyFlag(sfBarrierRequested) && blink, 2);
@@ -102,35 +100,35 @@ int16_t SectionLamp(TCellAlgorithm algorithm, const TSection& section, bool blin
 int16_t PostLamp(TCellAlgorithm algorithm, const TEC& post, bool blink)
 {
     switch (algorithm) {
-    case -34:
+    case caSwitchPowerLamp:
         if (!post.HasAnyFlag(efPowerCut))
             return 2;
         // Blinks while the cut-off delay runs, steady once the power is off.
         return LitOrDark(post.HasAnyFlag(efPowerOff) || (post.SwitchesOffTimer > 0 && blink), 1);
-    case -30:
+    case caAutomation2Lamp:
         return LitOrDark(post.HasAnyFlag(efAutomation2Active) || (post.HasAnyFlag(efAutomation2On) && blink), 2);
-    case -29:
+    case caAutomation1Lamp:
         return LitOrDark(post.HasAnyFlag(efAutomation1Active) || (post.HasAnyFlag(efAutomation1On) && blink), 2);
-    case -13:
+    case caArtificialReleaseLamp:
         return LitOrDark(post.IRTimer > 0 || (post.HasAnyFlag(efArtificialRelease) && blink), 1);
-    case -11:
+    case caSwitchRequestsOffLamp:
         return LitOrDark(post.HasAnyFlag(efNoSwitchRequests), 1);
-    case -10:
+    case caCancel60Lamp:
         return LitOrDark(post.HasAnyFlag(efCancel60), 1);
-    case -9:
+    case caCancel6Lamp:
         return LitOrDark(post.HasAnyFlag(efCancel6), 1);
-    case -8:
+    case caCancel210Lamp:
         return LitOrDark(post.HasAnyFlag(efCancel210), 1);
-    case -7:
+    case caGroupCancelLamp:
         return LitOrDark(post.HasAnyFlag(efGroupCancel), 1);
     // The route being typed, by its direction and kind.
-    case -6:
+    case caEvenTrainTypingLamp:
         return LitOrDark(post.HasAllFlags(efEven | efTrain), 3);
-    case -5:
+    case caEvenShuntingTypingLamp:
         return LitOrDark(post.HasAllFlags(efEven | efShunting), 2);
-    case -4:
+    case caOddShuntingTypingLamp:
         return LitOrDark(post.HasAllFlags(efOdd | efShunting), 2);
-    case -3:
+    case caOddTrainTypingLamp:
         return LitOrDark(post.HasAllFlags(efOdd | efTrain), 3);
     default:
         return 0;
@@ -140,40 +138,40 @@ int16_t PostLamp(TCellAlgorithm algorithm, const TEC& post, bool blink)
 int16_t RegionLamp(TCellAlgorithm algorithm, const TRegion& region, bool blink)
 {
     switch (algorithm) {
-    case -44:
+    case caEvenDepartureLamp:
         return LitOrDark(region.HasAnyFlag(rgEven | rgDeparture2) &&
                              region.HasAnyFlag(rgTrainOnStage | rgStaffReleased | rgDeparture2),
                          1);
-    case -43:
+    case caOddDepartureLamp:
         return LitOrDark(region.HasAnyFlag(rgOdd | rgDeparture1) &&
                              region.HasAnyFlag(rgTrainOnStage | rgStaffReleased | rgDeparture1),
                          1);
-    case -42:
+    case caEvenTrainOnStageLamp:
         return LitOrDark(region.HasAllFlags(rgTrainOnStage | rgEven), 1);
-    case -41:
+    case caOddTrainOnStageLamp:
         return LitOrDark(region.HasAllFlags(rgTrainOnStage | rgOdd), 1);
-    case -40:
+    case caEvenStaffLockLamp:
         return LitOrDark(region.HasAllFlags(rgAssent | rgStaffLock2 | rgEven) && !region.HasAnyFlag(rgStaffReleased), 3);
-    case -39:
+    case caOddStaffLockLamp:
         return LitOrDark(region.HasAllFlags(rgAssent | rgStaffLock1 | rgOdd) && !region.HasAnyFlag(rgStaffReleased), 3);
-    case -38:
+    case caEvenAssentLamp:
         return LitOrDark(region.HasAllFlags(rgAssent | rgEven), 2);
-    case -37:
+    case caOddAssentLamp:
         return LitOrDark(region.HasAllFlags(rgAssent | rgOdd), 2);
-    case -36:
+    case caEvenArrivalFixedLamp:
         return LitOrDark(region.HasAllFlags(rgArrivalFixed | rgEven), 2);
-    case -35:
+    case caOddArrivalFixedLamp:
         return LitOrDark(region.HasAllFlags(rgArrivalFixed | rgOdd), 2);
     // A direction lamp also blinks while an assent stands for the other direction.
-    case -26:
+    case caEvenDirectionAssentLamp:
         return LitOrDark(region.HasAnyFlag(rgEven) || (region.HasAllFlags(rgAssent | rgOdd) && blink), 3);
-    case -25:
+    case caEvenDirectionLamp:
         return LitOrDark(region.HasAnyFlag(rgEven), 2);
-    case -24:
+    case caOddDirectionAssentLamp:
         return LitOrDark(region.HasAnyFlag(rgOdd) || (region.HasAllFlags(rgAssent | rgEven) && blink), 3);
-    case -23:
+    case caOddDirectionLamp:
         return LitOrDark(region.HasAnyFlag(rgOdd), 2);
-    case -2:
+    case caHandOverLamp:
         // Lit while handed over; blinking while the take-back delay runs.
         return LitOrDark(region.IsHandedOver() != (region.TimeToUnlocking > 0 && !blink), 1);
     default:
@@ -184,14 +182,14 @@ int16_t RegionLamp(TCellAlgorithm algorithm, const TRegion& region, bool blink)
 int16_t SwitchLamp(TCellAlgorithm algorithm, const TPult& pult, const TSwitch& sw, bool blink)
 {
     switch (algorithm) {
-    case -1:
+    case caSwitchAutoReturnLamp:
         if ((sw.HasAnyFlag(swAutoReturnPlus) && sw.ControlledPlus()) ||
             (sw.HasAnyFlag(swAutoReturnMinus) && sw.ControlledMinus()))
             return 2;
         return LitOrDark(blink && !sw.IsLocked(), 1);
-    case 5:
+    case caSwitchKeyWithLamps:
         return LitOrDark(sw.ControlledPlus() && ShowsSwitchPosition(pult, sw, sw.KeyPlus()), 3);
-    case 6:
+    case caSwitchKeyMiddle:
         return LitOrDark(!sw.ControlledPlus() && !sw.ControlledMinus(), 1);
     default:
         return 0;
@@ -201,11 +199,11 @@ int16_t SwitchLamp(TCellAlgorithm algorithm, const TPult& pult, const TSwitch& s
 int16_t CrossingLamp(TCellAlgorithm algorithm, const TCrossing& crossing, bool blink)
 {
     switch (algorithm) {
-    case -47:
+    case caCrossingBarrierLamp:
         return LitOrDark(crossing.HasAnyFlag(crBarrierOn), 1);
-    case -46:
+    case caCrossingWarningLamp:
         return LitOrDark(crossing.HasAnyFlag(crLampLit) || (crossing.HasAnyFlag(crLampBlinking) && blink), 1);
-    case -45:
+    case caCrossingClosedLamp:
         if (crossing.HasAnyFlag(crClosed) || (crossing.ActivationDateTime > 0 && blink))
             return crossing.HasAnyFlag(crClosedByOfficer | crButtonHeld) ? 1 : 2;
         return Dark;
@@ -278,7 +276,7 @@ int16_t TPultCell::GetLayerBlock(int layer) const
     if (!l)
         return -1;
     // A switch key with its red cap on shows the capped key, the picture block behind it.
-    if (layer == 3 && Algorithm == 4)
+    if (layer == 3 && Algorithm == caSwitchKey)
         if (const TSwitch* sw = GetPult() ? GetPult()->GetSwitch(Switch) : nullptr; sw && sw->HasRedCap())
             return static_cast<int16_t>(l->SubBlock + 1);
     return l->SubBlock;
@@ -332,161 +330,161 @@ void TPultCell::Click(int x)
     };
 
     switch (Algorithm) {
-    case 0:
-    case -22:
-    case -31:
-    case -32:
+    case caTrack:
+    case caOccupancyLamp:
+    case caEvenLineLamp:
+    case caOddLineLamp:
         // The administrator's occupancy toggle.
         if (GetGame().ToggleByAdmin)
             onSection([](TSection& s) { s.ToggleOccupied(); });
         break;
-    case 1:
-    case 22:
-    case 23:
+    case caShuntingButton:
+    case caShuntingSignal:
+    case caShuntingSignalWhite8:
         onSignal([](TSignal& s) { s.PressButton(rfShunting); });
         break;
-    case 2:
-    case 3:
-    case 21:
-    case 24:
+    case caTrainButton:
+    case caTrainButtonUncapped:
+    case caTrainSignal:
+    case caTrainSignalWithRed:
         onSignal([](TSignal& s) { s.PressButton(rfTrain); });
         break;
-    case 4:
-    case 5:
+    case caSwitchKey:
+    case caSwitchKeyWithLamps:
         // The left half of the key turns it to plus, the right half to minus.
         onSwitch([x](TSwitch& s) { s.SetKey(x < 8 ? skPlus : skMinus, true); });
         break;
-    case 6:
+    case caSwitchKeyMiddle:
         onSwitch([](TSwitch& s) { s.SetKey(skMiddle, true); });
         break;
-    case 7:
+    case caAuxThrow:
         onSwitch([](TSwitch& s) { s.AuxThrowButton(); });
         break;
-    case 8:
+    case caSwitchIndication:
         onRegion([](TRegion& r) { r.ToggleIndication(); });
         break;
-    case 9:
+    case caHandOver:
         onRegion([](TRegion& r) { r.HandOver(); });
         break;
-    case 10:
+    case caTakeBack:
         onRegion([](TRegion& r) { r.TakeBack(); });
         break;
-    case 11:
+    case caSectionRelease:
         onSection([](TSection& s) { s.ArtificialRelease(); });
         break;
-    case 12:
+    case caArtificialRelease:
         onPost([](TEC& p) { p.ArtificialReleaseButton(); });
         break;
-    case 13:
+    case caBarrierOn:
         onSection([](TSection& s) { s.SwitchBarrierOn(); });
         break;
-    case 14:
+    case caBarrierOff:
         onSection([](TSection& s) { s.ClearBarrier(); });
         break;
-    case 15:
+    case caGroupCancel:
         onPost([](TEC& p) { p.ToggleGroupCancel(); });
         break;
-    case 16:
+    case caSettingReset:
         onPost([](TEC& p) { p.ResetRouteSetting(); });
         break;
-    case 18:
+    case caSwitchRequestsOff:
         onPost([](TEC& p) { p.ToggleFlags(efNoSwitchRequests); });
         break;
-    case 19:
+    case caInvitation:
         onSignal([](TSignal& s) { s.InvitationButtonDown(); });
         break;
-    case 20:
+    case caBellOff:
         pult->ToggleFlags(pfBellOff);
         pult->UpdateSwitchingAlarm();
         break;
-    case 25:
+    case caSwitchPower:
         onPost([](TEC& p) { p.SwitchPowerButton(); });
         break;
-    case 26:
+    case caBell:
         pult->ToggleFlags(pfBell);
         pult->UpdateBell();
         break;
-    case 27:
+    case caDieselStart:
         pult->GetDiesel().Start();
         break;
-    case 28:
+    case caDieselStop:
         pult->GetDiesel().Stop();
         break;
-    case 29:
+    case caStaffButton1:
         onRegion([](TRegion& r) { r.StaffButton1(); });
         break;
-    case 30:
+    case caStaffButton2:
         onRegion([](TRegion& r) { r.StaffButton2(); });
         break;
-    case 31:
+    case caAutomation1:
         onPost([](TEC& p) { p.ToggleAutomation1(); });
         break;
-    case 32:
+    case caAutomation2:
         onPost([](TEC& p) { p.ToggleAutomation2(); });
         break;
-    case 33:
+    case caLineReverse:
         onSignal([](TSignal& s) { s.ReverseApproachLine(true); });
         break;
-    case 34:
+    case caAuxButton1:
         onApproachRegion([](TRegion& r, int ecId) { r.AuxButton1Down(ecId); });
         break;
-    case 35:
+    case caAuxButton2:
         onApproachRegion([](TRegion& r, int ecId) { r.AuxButton2Down(ecId); });
         break;
-    case 36:
+    case caAuxLineReverse:
         onSignal([](TSignal& s) { s.ReverseApproachLine(false); });
         break;
-    case 37:
+    case caFixArrivalOdd:
         onRegion([](TRegion& r) { r.FixArrivalButton(rgOdd); });
         break;
-    case 38:
+    case caFixArrivalEven:
         onRegion([](TRegion& r) { r.FixArrivalButton(rgEven); });
         break;
-    case 39:
+    case caGiveAssentOdd:
         onRegion([](TRegion& r) { r.GiveAssent(rgOdd); });
         break;
-    case 40:
+    case caGiveAssentEven:
         onRegion([](TRegion& r) { r.GiveAssent(rgEven); });
         break;
-    case 41:
+    case caCancelAssentOdd:
         onRegion([](TRegion& r) { r.CancelAssent(rgOdd); });
         break;
-    case 42:
+    case caCancelAssentEven:
         onRegion([](TRegion& r) { r.CancelAssent(rgEven); });
         break;
     // Arrival is given to the post at the far end of the direction.
-    case 43:
+    case caGiveArrivalOdd:
         if (post && region)
             region->GiveArrival(rgOdd, post->Station2);
         break;
-    case 44:
+    case caGiveArrivalEven:
         if (post && region)
             region->GiveArrival(rgEven, post->Station1);
         break;
-    case 45:
+    case caStaffReleaseOdd:
         onRegion([](TRegion& r) { r.StaffRelease(rgOdd); });
         break;
-    case 46:
+    case caStaffReleaseEven:
         onRegion([](TRegion& r) { r.StaffRelease(rgEven); });
         break;
-    case 47:
+    case caSettingCancel:
         onPost([](TEC& p) { p.ToggleSettingCancel(); });
         break;
-    case 48:
+    case caCrossingClosing:
         // Held: the release decides whether the officer's closure latches.
         onCrossing([](TCrossing& c) {
             c.IncludeFlags(crButtonHeld);
             c.Close(0);
         });
         break;
-    case 49:
+    case caCrossingManualClosure:
         onCrossing([](TCrossing& c) { c.Close(crManualClosure); });
         break;
-    case 50:
+    case caCrossingManualRelease:
         onCrossing([](TCrossing& c) { c.ReleaseManualClosure(); });
         break;
     default:
-        // 17, the lamps and indicators, and every number outside the table.
+        // caNoCommand, the lamps and indicators, and every number outside the table.
         break;
     }
 }
@@ -522,8 +520,10 @@ int16_t TPultCell::GetLayerFrame(int layer) const
 
 int16_t TPultCell::TrackOffset(const TPult& pult, int layer) const
 {
-    const bool track = Algorithm == 0 || InRange(Algorithm, 21, 25) || Algorithm == -27 || Algorithm == -28 ||
-                       (layer == 0 && Algorithm == -14);
+    // The signal cells and the switch power button draw track too.
+    const bool track = Algorithm == caTrack || IsSignalCell(Algorithm) || Algorithm == caSwitchPower ||
+                       Algorithm == caProceedLamp || Algorithm == caGreenLamp ||
+                       (layer == 0 && Algorithm == caBarrierLamp);
     if (!track)
         return 0;
     const bool first = layer == 0;
@@ -548,71 +548,71 @@ int16_t TPultCell::LampOffset(const TPult& pult) const
     const TDiesel& diesel = pult.GetDiesel();
     // A lamp linked to nothing stays dark.
     switch (Algorithm) {
-    case -47:
-    case -46:
-    case -45:
+    case caCrossingBarrierLamp:
+    case caCrossingWarningLamp:
+    case caCrossingClosedLamp:
         return crossing ? CrossingLamp(Algorithm, *crossing, blink) : Dark;
-    case -44:
-    case -43:
-    case -42:
-    case -41:
-    case -40:
-    case -39:
-    case -38:
-    case -37:
-    case -36:
-    case -35:
-    case -26:
-    case -25:
-    case -24:
-    case -23:
-    case -2:
+    case caEvenDepartureLamp:
+    case caOddDepartureLamp:
+    case caEvenTrainOnStageLamp:
+    case caOddTrainOnStageLamp:
+    case caEvenStaffLockLamp:
+    case caOddStaffLockLamp:
+    case caEvenAssentLamp:
+    case caOddAssentLamp:
+    case caEvenArrivalFixedLamp:
+    case caOddArrivalFixedLamp:
+    case caEvenDirectionAssentLamp:
+    case caEvenDirectionLamp:
+    case caOddDirectionAssentLamp:
+    case caOddDirectionLamp:
+    case caHandOverLamp:
         return region ? RegionLamp(Algorithm, *region, blink) : Dark;
-    case -34:
-    case -30:
-    case -29:
-    case -13:
-    case -11:
-    case -10:
-    case -9:
-    case -8:
-    case -7:
-    case -6:
-    case -5:
-    case -4:
-    case -3:
+    case caSwitchPowerLamp:
+    case caAutomation2Lamp:
+    case caAutomation1Lamp:
+    case caArtificialReleaseLamp:
+    case caSwitchRequestsOffLamp:
+    case caCancel60Lamp:
+    case caCancel6Lamp:
+    case caCancel210Lamp:
+    case caGroupCancelLamp:
+    case caEvenTrainTypingLamp:
+    case caEvenShuntingTypingLamp:
+    case caOddShuntingTypingLamp:
+    case caOddTrainTypingLamp:
         return post ? PostLamp(Algorithm, *post, blink) : Dark;
-    case -33:
+    case caLongSwitchingLamp:
         return LitOrDark(pult.HasAnyFlag(pfLongSwitching), 1);
-    case -32:
-    case -31:
-    case -22:
-    case -14:
+    case caOddLineLamp:
+    case caEvenLineLamp:
+    case caOccupancyLamp:
+    case caBarrierLamp:
         return section ? SectionLamp(Algorithm, *section, blink) : Dark;
-    case -28:
-    case -27:
-    case -21:
-    case -12:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
+    case caGreenLamp:
+    case caProceedLamp:
+    case caLineSignalLamp:
+    case caInvitationLamp:
+    case caTrainSignal:
+    case caShuntingSignal:
+    case caShuntingSignalWhite8:
+    case caTrainSignalWithRed:
         return signal ? SignalLamp(Algorithm, *signal, blink) : Dark;
-    case -20:
+    case caFuelLowLamp:
         return LitOrDark(diesel.IsFuelLow(), 1);
-    case -19:
+    case caDieselRunningLamp:
         return LitOrDark(diesel.Started, 3);
-    case -18:
+    case caPanelLamp4:
         return LitOrDark(pult.HasAnyFlag(pfLamp4), 1);
-    case -17:
+    case caPanelLamp3:
         return LitOrDark(pult.HasAnyFlag(pfLamp3), 2);
-    case -16:
+    case caPanelLamp2:
         return LitOrDark(pult.HasAnyFlag(pfLamp2), 1);
-    case -15:
+    case caPanelLamp1:
         return LitOrDark(pult.HasAnyFlag(pfLamp1), 2);
-    case -1:
-    case 5:
-    case 6:
+    case caSwitchAutoReturnLamp:
+    case caSwitchKeyWithLamps:
+    case caSwitchKeyMiddle:
         return sw ? SwitchLamp(Algorithm, pult, *sw, blink) : Dark;
     default:
         return 0;
@@ -623,25 +623,25 @@ bool TPultCell::IsLatchedOn(const TPult& pult) const
 {
     const TEC* post = pult.GetEC(EC);
     switch (Algorithm) {
-    case 9: {
+    case caHandOver: {
         const TRegion* region = GetLinkedRegion(pult);
         return region && region->HasAnyFlag(rgHandOverButton);
     }
-    case 18:
+    case caSwitchRequestsOff:
         return post && post->HasAnyFlag(efNoSwitchRequests);
-    case 20:
+    case caBellOff:
         return pult.HasAnyFlag(pfBellOff);
-    case 25:
+    case caSwitchPower:
         return post && post->HasAnyFlag(efPowerCut);
-    case 26:
+    case caBell:
         return pult.HasAnyFlag(pfBell);
-    case 31:
+    case caAutomation1:
         return post && post->HasAnyFlag(efAutomation1On);
-    case 32:
+    case caAutomation2:
         return post && post->HasAnyFlag(efAutomation2On);
-    case 47:
+    case caSettingCancel:
         return post && post->HasAnyFlag(efSettingCancel);
-    case 48: {
+    case caCrossingClosing: {
         const TCrossing* crossing = pult.GetCrossing(Crossing);
         return crossing && crossing->HasAnyFlag(crClosedByOfficer);
     }
@@ -652,9 +652,7 @@ bool TPultCell::IsLatchedOn(const TPult& pult) const
 
 int16_t TPultCell::ButtonOffset(const TPult& pult) const
 {
-    const bool button = InRange(Algorithm, 1, 3) || InRange(Algorithm, 7, 20) || InRange(Algorithm, 25, 28) ||
-                        InRange(Algorithm, 31, 50);
-    if (button) {
+    if (ShowsPress(Algorithm)) {
         const bool pressed = pult.PressedCell == TSmallPoint{X, Y};
         return pressed || IsLatchedOn(pult) ? 1 : 0;
     }
@@ -664,31 +662,32 @@ int16_t TPultCell::ButtonOffset(const TPult& pult) const
     const TSwitch* sw = pult.GetSwitch(Switch);
     const bool blink = pult.HasAnyFlag(pfBlinkPhase);
     switch (Algorithm) {
-    case 4:
+    case caSwitchKey:
         // The key's picture: turned to plus, to minus, or in the middle (also with both bits).
         if (!sw)
             return 0;
         if (sw->KeyPlus() != sw->KeyMinus())
             return sw->KeyPlus() ? 1 : 2;
         return 0;
-    case 5:
+    case caSwitchKeyWithLamps:
         return LitOrDark(sw && sw->ControlledMinus() && ShowsSwitchPosition(pult, *sw, sw->KeyMinus()), 2);
-    case 21:
-    case 22:
-    case 23:
-    case -28:
-    case -27:
-    case -21:
+    case caTrainSignal:
+    case caShuntingSignal:
+    case caShuntingSignalWhite8:
+    case caGreenLamp:
+    case caProceedLamp:
+    case caLineSignalLamp:
         return signal2 ? SignalLamp(Algorithm, *signal2, blink) : Dark;
-    case 24:
+    case caTrainSignalWithRed:
         return LitOrDark(signal1 && signal1->HasAnyFlag(slRed), 1);
-    case -25:
-    case -23: {
+    case caEvenDirectionLamp:
+    case caOddDirectionLamp: {
         const TEC* post = pult.GetEC(EC);
         const TRegion* region = GetLinkedRegion(pult);
         if (!post || !region)
             return Dark;
-        return region->IsReverseBlocked(Algorithm == -25 ? post->Station1 : post->Station2, true) ? 1 : 2;
+        const int16_t station = Algorithm == caEvenDirectionLamp ? post->Station1 : post->Station2;
+        return region->IsReverseBlocked(station, true) ? 1 : 2;
     }
     default:
         return 0;

@@ -15,6 +15,123 @@ class TRegion;
 // The cell's kind: 0 a track cell, 1..50 a button, negative values lamps and indicators.
 using TCellAlgorithm = int16_t;
 
+// The cell algorithms. The buttons:
+constexpr TCellAlgorithm caTrack = 0;                     // a track cell; the administrator toggles occupancy
+constexpr TCellAlgorithm caShuntingButton = 1;            // shunting route button (its cap: sgShuntingCapped)
+constexpr TCellAlgorithm caTrainButton = 2;               // train route button (its cap: sgTrainCapped)
+constexpr TCellAlgorithm caTrainButtonUncapped = 3;       // train route button without a route cap
+constexpr TCellAlgorithm caSwitchKey = 4;                 // individual switch key, two positions
+constexpr TCellAlgorithm caSwitchKeyWithLamps = 5;        // the same key with its position lamps
+constexpr TCellAlgorithm caSwitchKeyMiddle = 6;           // the key's middle position; its lamp shows loss of control
+constexpr TCellAlgorithm caAuxThrow = 7;                  // auxiliary throw of the switch
+constexpr TCellAlgorithm caSwitchIndication = 8;          // switch indication, held
+constexpr TCellAlgorithm caHandOver = 9;                  // hand over to local control
+constexpr TCellAlgorithm caTakeBack = 10;                 // take back from local control
+constexpr TCellAlgorithm caSectionRelease = 11;           // artificial release of a section
+constexpr TCellAlgorithm caArtificialRelease = 12;        // artificial release of the post (counter)
+constexpr TCellAlgorithm caBarrierOn = 13;                // track protection on
+constexpr TCellAlgorithm caBarrierOff = 14;               // track protection off
+constexpr TCellAlgorithm caGroupCancel = 15;              // group route cancel
+constexpr TCellAlgorithm caSettingReset = 16;             // reset of route setting
+constexpr TCellAlgorithm caNoCommand = 17;                // a button that does nothing
+constexpr TCellAlgorithm caSwitchRequestsOff = 18;        // switch requests off
+constexpr TCellAlgorithm caInvitation = 19;               // invitation signal (counter), held
+constexpr TCellAlgorithm caBellOff = 20;                  // long-switching bell off
+constexpr TCellAlgorithm caTrainSignal = 21;              // signal cell: train button and the train lamp
+constexpr TCellAlgorithm caShuntingSignal = 22;           // signal cell: shunting button and the white lamp
+constexpr TCellAlgorithm caShuntingSignalWhite8 = 23;     // signal cell: shunting button, the second white lamp
+constexpr TCellAlgorithm caTrainSignalWithRed = 24;       // signal cell: train button, train and red lamps
+constexpr TCellAlgorithm caSwitchPower = 25;              // switch power
+constexpr TCellAlgorithm caBell = 26;                     // bell
+constexpr TCellAlgorithm caDieselStart = 27;              // diesel start
+constexpr TCellAlgorithm caDieselStop = 28;               // diesel stop
+constexpr TCellAlgorithm caStaffButton1 = 29;             // key staff button, end 1
+constexpr TCellAlgorithm caStaffButton2 = 30;             // key staff button, end 2
+constexpr TCellAlgorithm caAutomation1 = 31;              // automation 1
+constexpr TCellAlgorithm caAutomation2 = 32;              // automation 2
+constexpr TCellAlgorithm caLineReverse = 33;              // change of line direction
+constexpr TCellAlgorithm caAuxButton1 = 34;               // auxiliary button 1 (assent), held
+constexpr TCellAlgorithm caAuxButton2 = 35;               // auxiliary button 2 (auxiliary mode), held
+constexpr TCellAlgorithm caAuxLineReverse = 36;           // auxiliary change of line direction
+constexpr TCellAlgorithm caFixArrivalOdd = 37;            // arrival fixing, odd (counter)
+constexpr TCellAlgorithm caFixArrivalEven = 38;           // arrival fixing, even (counter)
+constexpr TCellAlgorithm caGiveAssentOdd = 39;            // give assent, odd
+constexpr TCellAlgorithm caGiveAssentEven = 40;           // give assent, even
+constexpr TCellAlgorithm caCancelAssentOdd = 41;          // cancel assent, odd
+constexpr TCellAlgorithm caCancelAssentEven = 42;         // cancel assent, even
+constexpr TCellAlgorithm caGiveArrivalOdd = 43;           // give arrival, odd
+constexpr TCellAlgorithm caGiveArrivalEven = 44;          // give arrival, even
+constexpr TCellAlgorithm caStaffReleaseOdd = 45;          // staff release, odd
+constexpr TCellAlgorithm caStaffReleaseEven = 46;         // staff release, even
+constexpr TCellAlgorithm caSettingCancel = 47;            // setting cancel
+constexpr TCellAlgorithm caCrossingClosing = 48;          // crossing closing, held
+constexpr TCellAlgorithm caCrossingManualClosure = 49;    // manual closure of the crossing
+constexpr TCellAlgorithm caCrossingManualRelease = 50;    // release of the manual closure
+// The lamps and indicators:
+constexpr TCellAlgorithm caSwitchAutoReturnLamp = -1;     // the switch's auto-return lamp
+constexpr TCellAlgorithm caHandOverLamp = -2;             // region handed over (blinks while taken back)
+constexpr TCellAlgorithm caOddTrainTypingLamp = -3;       // an odd train route is being typed
+constexpr TCellAlgorithm caOddShuntingTypingLamp = -4;    // an odd shunting route is being typed
+constexpr TCellAlgorithm caEvenShuntingTypingLamp = -5;   // an even shunting route is being typed
+constexpr TCellAlgorithm caEvenTrainTypingLamp = -6;      // an even train route is being typed
+constexpr TCellAlgorithm caGroupCancelLamp = -7;          // group cancel
+constexpr TCellAlgorithm caCancel210Lamp = -8;            // cancel timer of 210 s
+constexpr TCellAlgorithm caCancel6Lamp = -9;              // cancel timer of 6 s
+constexpr TCellAlgorithm caCancel60Lamp = -10;            // cancel timer of 60 s
+constexpr TCellAlgorithm caSwitchRequestsOffLamp = -11;   // switch requests off
+constexpr TCellAlgorithm caInvitationLamp = -12;          // the signal's invitation lamp
+constexpr TCellAlgorithm caArtificialReleaseLamp = -13;   // artificial release of the post
+constexpr TCellAlgorithm caBarrierLamp = -14;             // track protection of the section
+constexpr TCellAlgorithm caPanelLamp1 = -15;              // the panel's lamp 1
+constexpr TCellAlgorithm caPanelLamp2 = -16;              // the panel's lamp 2
+constexpr TCellAlgorithm caPanelLamp3 = -17;              // the panel's lamp 3
+constexpr TCellAlgorithm caPanelLamp4 = -18;              // the panel's lamp 4
+constexpr TCellAlgorithm caDieselRunningLamp = -19;       // the diesel runs
+constexpr TCellAlgorithm caFuelLowLamp = -20;             // the diesel's fuel is low
+constexpr TCellAlgorithm caLineSignalLamp = -21;          // the line lamp of a signal
+constexpr TCellAlgorithm caOccupancyLamp = -22;           // section occupancy
+constexpr TCellAlgorithm caOddDirectionLamp = -23;        // line direction odd
+constexpr TCellAlgorithm caOddDirectionAssentLamp = -24;  // line direction odd, blinking with an even assent
+constexpr TCellAlgorithm caEvenDirectionLamp = -25;       // line direction even
+constexpr TCellAlgorithm caEvenDirectionAssentLamp = -26; // line direction even, blinking with an odd assent
+constexpr TCellAlgorithm caProceedLamp = -27;             // the signal shows a proceed aspect
+constexpr TCellAlgorithm caGreenLamp = -28;               // the signal shows green or blinking yellow
+constexpr TCellAlgorithm caAutomation1Lamp = -29;         // automation 1
+constexpr TCellAlgorithm caAutomation2Lamp = -30;         // automation 2
+constexpr TCellAlgorithm caEvenLineLamp = -31;            // the section's line lamp, even
+constexpr TCellAlgorithm caOddLineLamp = -32;             // the section's line lamp, odd
+constexpr TCellAlgorithm caLongSwitchingLamp = -33;       // a switch out of control too long
+constexpr TCellAlgorithm caSwitchPowerLamp = -34;         // switch power of the post
+constexpr TCellAlgorithm caOddArrivalFixedLamp = -35;     // arrival fixed, odd
+constexpr TCellAlgorithm caEvenArrivalFixedLamp = -36;    // arrival fixed, even
+constexpr TCellAlgorithm caOddAssentLamp = -37;           // assent, odd
+constexpr TCellAlgorithm caEvenAssentLamp = -38;          // assent, even
+constexpr TCellAlgorithm caOddStaffLockLamp = -39;        // staff lock with assent, odd
+constexpr TCellAlgorithm caEvenStaffLockLamp = -40;       // staff lock with assent, even
+constexpr TCellAlgorithm caOddTrainOnStageLamp = -41;     // train on the stage, odd
+constexpr TCellAlgorithm caEvenTrainOnStageLamp = -42;    // train on the stage, even
+constexpr TCellAlgorithm caOddDepartureLamp = -43;        // departure, odd
+constexpr TCellAlgorithm caEvenDepartureLamp = -44;       // departure, even
+constexpr TCellAlgorithm caCrossingClosedLamp = -45;      // the crossing is closed (blinks while it closes)
+constexpr TCellAlgorithm caCrossingWarningLamp = -46;     // the crossing's warning lamp
+constexpr TCellAlgorithm caCrossingBarrierLamp = -47;     // the crossing's obstruction signals
+
+// A signal cell is a route button only while the game lets signals be clicked.
+constexpr bool IsSignalCell(TCellAlgorithm a) { return a >= caTrainSignal && a <= caTrainSignalWithRed; }
+// A switch key stays where it is turned.
+constexpr bool IsSwitchKey(TCellAlgorithm a) { return a >= caSwitchKey && a <= caSwitchKeyMiddle; }
+// The cells whose press clicks (the key-staff buttons do not).
+constexpr bool ClicksWhenPressed(TCellAlgorithm a)
+{
+    return (a >= caShuntingButton && a <= caDieselStop) || (a >= caAutomation1 && a <= caCrossingManualRelease);
+}
+// The cells whose button picture shows the press (and a latched state).
+constexpr bool ShowsPress(TCellAlgorithm a)
+{
+    return (a >= caShuntingButton && a <= caTrainButtonUncapped) || (a >= caAuxThrow && a <= caBellOff) ||
+           (a >= caSwitchPower && a <= caDieselStop) || (a >= caAutomation1 && a <= caCrossingManualRelease);
+}
+
 // One picture layer: the block in the panel's image bank (-1 for an empty layer) and the base
 // frame within it, to which the indication adds a state offset.
 struct TSubBlockLayer {

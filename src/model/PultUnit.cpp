@@ -303,9 +303,9 @@ void TPult::AdvanceBlinkPhase()
 void TPult::UpdateBell()
 {
     if (HasAnyFlag(pfBell))
-        GetGame().Sound().Play(BellSound);
+        GetGame().Sound().Play(Sound::Bell);
     else
-        GetGame().Sound().Stop(BellSound);
+        GetGame().Sound().Stop(Sound::Bell);
 }
 
 void TPult::UpdateSwitchingAlarm()
@@ -313,9 +313,9 @@ void TPult::UpdateSwitchingAlarm()
     // The alarm rings while a switch is too long out of control and the bell-off button is not
     // latched, and also while the button stays latched after the fault has gone.
     if (HasAnyFlag(pfBellOff) != HasAnyFlag(pfLongSwitching))
-        GetGame().Sound().Play(SwitchingAlarmSound);
+        GetGame().Sound().Play(Sound::SwitchingAlarm);
     else
-        GetGame().Sound().Stop(SwitchingAlarmSound);
+        GetGame().Sound().Stop(Sound::SwitchingAlarm);
 }
 
 void TPult::CellMouseDown(int col, int row, int x)
@@ -327,17 +327,15 @@ void TPult::CellMouseDown(int col, int row, int x)
     if (cell->IsCap() && cell->GetLayerFrame(3) > 1)
         return;
     const TCellAlgorithm algorithm = cell->Algorithm;
-    const bool signalCell = algorithm >= 21 && algorithm <= 24;
-    if (signalCell && !GetGame().ClicableSignals)
+    if (IsSignalCell(algorithm) && !GetGame().ClicableSignals)
         return;
 
     LastActionTime = GetGame().CurrentDateTime;
     PressedCell = TSmallPoint{static_cast<int16_t>(col), static_cast<int16_t>(row)};
-    const bool clicks = (algorithm >= 1 && algorithm <= 28) || (algorithm >= 31 && algorithm <= 50);
-    if (GetGame().SoundClick && clicks) {
-        GetGame().Sound().Play(PressClickSound);
+    if (GetGame().SoundClick && ClicksWhenPressed(algorithm)) {
+        GetGame().Sound().Play(Sound::PressClick);
         // A switch key stays where it is turned: it makes no release click.
-        if (algorithm < 4 || algorithm > 6)
+        if (!IsSwitchKey(algorithm))
             ReleaseClickPending = true;
     }
     cell->Click(x);
@@ -349,17 +347,17 @@ void TPult::CellRightClick(int col, int row)
     if (!cell)
         return;
     switch (cell->Algorithm) {
-    case 1:
+    case caShuntingButton:
         if (TSignal* signal = GetSignal(cell->Signal1))
             signal->ToggleFlags(sgShuntingCapped);
         break;
-    case 2:
+    case caTrainButton:
         if (TSignal* signal = GetSignal(cell->Signal1))
             signal->ToggleFlags(sgTrainCapped);
         break;
-    case 4:
-    case 5:
-    case 6:
+    case caSwitchKey:
+    case caSwitchKeyWithLamps:
+    case caSwitchKeyMiddle:
         if (TSwitch* sw = GetSwitch(cell->Switch))
             sw->ToggleRedCap();
         break;
@@ -386,7 +384,7 @@ void TPult::CellRightClick(int col, int row)
 void TPult::CellMouseUp(int col, int row)
 {
     if (ReleaseClickPending) {
-        GetGame().Sound().Play(ReleaseClickSound);
+        GetGame().Sound().Play(Sound::ReleaseClick);
         ReleaseClickPending = false;
     }
     if (TPultCell* cell = GetCell(col, row)) {
@@ -396,32 +394,32 @@ void TPult::CellMouseUp(int col, int row)
         TRegion* approach = signal ? signal->GetApproachRegion() : nullptr;
         TCrossing* crossing = GetCrossing(cell->Crossing);
         switch (cell->Algorithm) {
-        case 8:
+        case caSwitchIndication:
             if (region)
                 region->ToggleIndication();
             break;
-        case 12:
+        case caArtificialRelease:
             if (post)
                 post->CounterButtonUp();
             break;
-        case 19:
+        case caInvitation:
             if (signal)
                 signal->InvitationButtonUp();
             break;
-        case 34:
+        case caAuxButton1:
             if (approach)
                 approach->AuxButton1Up(signal->EC);
             break;
-        case 35:
+        case caAuxButton2:
             if (approach)
                 approach->AuxButton2Up(signal->EC);
             break;
-        case 37:
-        case 38:
+        case caFixArrivalOdd:
+        case caFixArrivalEven:
             if (region)
                 region->CounterButtonUp();
             break;
-        case 48:
+        case caCrossingClosing:
             // Each complete press and release toggles the officer's closure.
             if (crossing) {
                 crossing->ToggleFlags(crClosedByOfficer);

@@ -52,11 +52,6 @@ class TPult : public TFlaggedObject {
 public:
     // A scenario's grid may not be larger than this in either direction.
     static constexpr int MaxGridSize = 1024;
-    // Sounds of the panel, by their index in the sound manager; both loop until stopped.
-    static constexpr int SwitchingAlarmSound = 3;
-    static constexpr int BellSound = 7;
-    static constexpr int PressClickSound = 8;
-    static constexpr int ReleaseClickSound = 9;
 
     // A panel belongs to one game for its whole life; it becomes that game's panel (and the newest
     // panel of the process) until it is destroyed.

@@ -179,7 +179,7 @@ void TRegion::UseAssent(int ecId)
     const TPult* pult = GetPult();
     const TEC* post = pult ? pult->GetEC(ecId) : nullptr;
     if (post && post->ECType == etBellPost)
-        GetGame().Sound().Play(LineBellSound);
+        GetGame().Sound().Play(Sound::LineBell);
 }
 
 void TRegion::FixArrivalButton(uint32_t direction)
@@ -197,7 +197,7 @@ void TRegion::GiveArrival(uint32_t direction, int ecId)
     const TPult* pult = GetPult();
     const TEC* post = pult ? pult->GetEC(ecId) : nullptr;
     if (post && post->ECType == etBellPost)
-        GetGame().Sound().Play(LineBellSound);
+        GetGame().Sound().Play(Sound::LineBell);
 }
 
 // ---- Auxiliary buttons: they act only while held, and only at the sending end ----

@@ -42,9 +42,6 @@ public:
     // Completes a take-back, then a reversal, when its moment has passed.
     void Step() override;
 
-    // The line bell, rung when a bell post uses an assent or gives arrival.
-    static constexpr int LineBellSound = 11;
-
     // Operations that act on behalf of a post take its index (ECId). Direction is rgOdd or
     // rgEven; any other value is refused.
     void ToggleIndication();

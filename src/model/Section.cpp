@@ -179,9 +179,9 @@ void TSection::OnOccupied()
 
     if (const TRegion* region = GetRegion()) {
         if (HasAnyFlag(sfOddBell) && region->HasAnyFlag(rgOdd))
-            GetGame().Sound().Play(1);
+            GetGame().Sound().Play(Sound::OddApproachBell);
         if (HasAnyFlag(sfEvenBell) && region->HasAnyFlag(rgEven))
-            GetGame().Sound().Play(2);
+            GetGame().Sound().Play(Sound::EvenApproachBell);
     }
 }
 
@@ -362,7 +362,7 @@ bool TSection::RequestBarrier()
 {
     if (HasAnyFlag(sfBarrierRequested))
         return false;
-    GetGame().Sound().Play(4);
+    GetGame().Sound().Play(Sound::BarrierRequest);
     IncludeFlags(sfBarrierRequested);
     return true;
 }

@@ -8,42 +8,42 @@
 // works out its objects afresh from Data and the panel. A task whose data names no post or region
 // of the panel finishes at once without a word, so its subscriber is freed.
 
-// Kind 2: the neighbour turns the automatic block so that trains run from him to the trainee.
+// tkReverseAutoblock: the neighbour turns the automatic block so that trains run from him to the trainee.
 class TReverseAutoblockTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 3: the neighbour consents to the block being turned towards him.
+// tkReverseAutoblockQuery: the neighbour consents to the block being turned towards him.
 class TReverseAutoblockQueryTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 9: the neighbour gives an assent for a train from the trainee to him.
+// tkAssentGiving: the neighbour gives an assent for a train from the trainee to him.
 class TAssentGivingTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 10: the neighbour takes that assent back.
+// tkAssentCancellation: the neighbour takes that assent back.
 class TAssentCancellationTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 11: the neighbour uses the trainee's assent and sends a train.
+// tkAssentUsing: the neighbour uses the trainee's assent and sends a train.
 class TAssentUsingTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 12: the neighbour gives the arrival of the train the trainee sent.
+// tkArrivalGiving: the neighbour gives the arrival of the train the trainee sent.
 class TArrivalGivingTask final : public TTask {
 public:
     using TTask::TTask;

@@ -59,7 +59,7 @@ public:
     // The board's frame period: the main tick comes this often while the simulation runs.
     static constexpr double TickSeconds = 0.1;
     // Sound of the hour signal, by its index in the sound manager.
-    static constexpr int HourSignalSound = 0;
+    static constexpr int HourSignalSound = Sound::HourSignal;
     // Text colours of the clock display (red in the low byte).
     static constexpr uint32_t ClockInactiveColor = 0x3F3F3F;
     static constexpr uint32_t ClockRunningColor = 0x7FFF9F;

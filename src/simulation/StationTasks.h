@@ -3,46 +3,46 @@
 #include "TaskListUnit.h"
 
 // The orders carried out by the staff of the trainee's own station. Each one is a small step
-// machine over one panel object: kinds 0 and 1 take the section's index from Data line 0, kinds
-// 13..16 the crossing's index; the diesel, seal and clock orders take nothing. A task whose data
+// machine over one panel object: the barrier kinds take the section's index from Data line 0, the
+// crossing kinds the crossing's index; the diesel, seal and clock orders take nothing. A task whose data
 // names no object of the panel finishes at once without a word, so its subscriber is freed.
 
-// Kind 0: the wagon maintenance point asks for a track to be fenced off and waits for the barrier.
+// tkBarrierSet: the wagon maintenance point asks for a track to be fenced off and waits for the barrier.
 class TBarrierSetTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 1: the track is given back.
+// tkBarrierClear: the track is given back.
 class TBarrierClearTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 4.
+// tkDieselStart.
 class TDieselStartTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 5.
+// tkDieselStop.
 class TDieselStopTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 6.
+// tkDieselRefillFuel.
 class TDieselRefillFuelTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 7: the fitter walks the panel's register caps and seals those he can. Data holds his
+// tkSetSeals: the fitter walks the panel's register caps and seals those he can. Data holds his
 // working list: line 0 the seals still to hang, then a column and a row per cap still to visit.
 class TSetSealsTask final : public TTask {
 public:
@@ -50,35 +50,35 @@ public:
     bool Execute() override;
 };
 
-// Kind 8: the secondary clock is repaired, then wound on to the game time a minute per second.
+// tkRepairClock: the secondary clock is repaired, then wound on to the game time a minute per second.
 class TRepairClockTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 13: the crossing keeper switches the obstruction signals on.
+// tkCrossingBarrierOn: the crossing keeper switches the obstruction signals on.
 class TCrossingBarrierOnTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 14.
+// tkCrossingBarrierOff.
 class TCrossingBarrierOffTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 15: the keeper closes the crossing and reports once it is closed.
+// tkCrossingCloseGate: the keeper closes the crossing and reports once it is closed.
 class TCrossingCloseGateTask final : public TTask {
 public:
     using TTask::TTask;
     bool Execute() override;
 };
 
-// Kind 16: the keeper ends his closure and reports whether the crossing opened.
+// tkCrossingOpenGate: the keeper ends his closure and reports whether the crossing opened.
 class TCrossingOpenGateTask final : public TTask {
 public:
     using TTask::TTask;

@@ -16,7 +16,28 @@ class TGame;
 // A task's identity: the task kind in the high word, the subscriber's index in the low word.
 using TTaskIdent = uint32_t;
 
-constexpr int TaskKindCount = 17;
+// The task kinds: the high word of a task's identity and its place in the catalogue.
+enum TTaskKind : uint16_t {
+    tkBarrierSet = 0,
+    tkBarrierClear = 1,
+    tkReverseAutoblock = 2,
+    tkReverseAutoblockQuery = 3,
+    tkDieselStart = 4,
+    tkDieselStop = 5,
+    tkDieselRefillFuel = 6,
+    tkSetSeals = 7,
+    tkRepairClock = 8,
+    tkAssentGiving = 9,
+    tkAssentCancellation = 10,
+    tkAssentUsing = 11,
+    tkArrivalGiving = 12,
+    tkCrossingBarrierOn = 13,
+    tkCrossingBarrierOff = 14,
+    tkCrossingCloseGate = 15,
+    tkCrossingOpenGate = 16,
+};
+
+constexpr int TaskKindCount = tkCrossingOpenGate + 1;
 
 constexpr TTaskIdent MakeTaskIdent(uint16_t kind, uint16_t abonent)
 {
@@ -83,10 +104,10 @@ std::unique_ptr<TTask> MakeTaskObject(TGame& game, TTaskIdent ident, bool start)
 
 // The order dialog the selector opens for a kind; each has its own choice of the order's object.
 enum class TDialogClass {
-    SimpleDialog,       // no choice: kinds 4..8
-    Barrier,            // a track of the subscriber's service point: kinds 0, 1
-    ReverseAutoblock,   // a track of the stage and the auxiliary mode: kinds 2, 3, 9..12
-    CrossingDialog,     // the subscriber's crossing: kinds 13..16
+    SimpleDialog,       // no choice: tkDieselStart..tkRepairClock
+    Barrier,            // a track of the subscriber's service point: tkBarrierSet, tkBarrierClear
+    ReverseAutoblock,   // a track of the stage and the auxiliary mode: the line kinds
+    CrossingDialog,     // the subscriber's crossing: tkCrossingBarrierOn..tkCrossingOpenGate
 };
 
 // One task kind: its class, its order dialog and texts, and the span of its first delay in
@@ -97,8 +118,8 @@ struct TDialogIdentifier {
     TDialogClass DialogClass;
     const char* ActionText;      // entry of the selector's order list
     const char* HintText;
-    const char* CommandText;     // the dialog's text; for kinds 4..8 also what OK says
-    const char* CommandFormat;   // what OK says, filled with the order's object names; empty for 4..8
+    const char* CommandText;     // the dialog's text; for the simple kinds also what OK says
+    const char* CommandFormat;   // what OK says, filled with the order's object names; empty for the simple kinds
     const char* DialogCaption;
     int16_t MinDelay;
     int16_t MaxDelay;
@@ -106,7 +127,7 @@ struct TDialogIdentifier {
 
 extern const std::array<TDialogIdentifier, TaskKindCount> TaskCatalog;
 
-// The catalogue entry of a kind; nullptr outside 0..16.
+// The catalogue entry of a kind; nullptr outside the catalogue.
 const TDialogIdentifier* FindTaskKind(int64_t kind);
 
 // The pending tasks of one game, in order of issue.
@@ -141,7 +162,7 @@ private:
 
 // What the duty officer says into the chat on OK of the order dialog, for an order of that kind
 // whose Data names its objects: the command format filled with their names (the command text for
-// kinds 4..8), the names read from the game's panel. An object that Data does not name reads as an
+// the simple kinds), the names read from the game's panel. An object that Data does not name reads as an
 // empty name; a kind outside the catalogue says nothing.
 std::string OrderWords(const TGame& game, int64_t kind, const TStringList& data);
 

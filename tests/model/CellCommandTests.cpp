@@ -20,15 +20,15 @@ public:
 
 struct TCommandCase {
     const char* what;
-    TCellSpec cell;
+    TCellPlan cell;
     int x;
     void (*prepare)(CellCommand&);     // the state the command needs, or nullptr
     bool (*done)(const CellCommand&);  // false before the command, true after it
 };
 
 // Cell links: the station region is post 0 region 0, the line track post 1 region 0.
-constexpr TCellSpec Station(TCellAlgorithm algorithm) { return {.Algorithm = algorithm, .EC = 0, .Region = 0}; }
-constexpr TCellSpec Line(TCellAlgorithm algorithm) { return {.Algorithm = algorithm, .EC = 1, .Region = 0}; }
+constexpr TCellPlan Station(TCellAlgorithm algorithm) { return {.Algorithm = algorithm, .EC = 0, .Region = 0}; }
+constexpr TCellPlan Line(TCellAlgorithm algorithm) { return {.Algorithm = algorithm, .EC = 1, .Region = 0}; }
 
 }  // namespace
 
@@ -157,9 +157,9 @@ TEST_F(CellCommand, EveryButtonRunsItsOperation)
          [](const CellCommand& t) { return t.LineRegion().HasAllFlags(rgStaffReleased | rgDeparture2); }},
         // The panel and the diesel.
         {"20 bell off", {.Algorithm = 20}, 8, nullptr,
-         [](const CellCommand& t) { return t.pult->HasAnyFlag(pfBellOff) && t.Played(TPult::SwitchingAlarmSound); }},
+         [](const CellCommand& t) { return t.pult->HasAnyFlag(pfBellOff) && t.Played(Sound::SwitchingAlarm); }},
         {"26 bell", {.Algorithm = 26}, 8, nullptr,
-         [](const CellCommand& t) { return t.pult->HasAnyFlag(pfBell) && t.Played(TPult::BellSound); }},
+         [](const CellCommand& t) { return t.pult->HasAnyFlag(pfBell) && t.Played(Sound::Bell); }},
         {"27 diesel start", {.Algorithm = 27}, 8, nullptr, [](const CellCommand& t) { return t.pult->GetDiesel().StartingTime > 0; }},
         {"28 diesel stop", {.Algorithm = 28}, 8,
          [](CellCommand& t) {
@@ -275,7 +275,7 @@ TEST_F(CellCommand, ArrivalGoesToTheFarEndOfTheDirection)
         LineRegion().IncludeFlags(c.direction | rgTrainOnStage | rgArrivalFixed);
         Put(Line(c.algorithm)).Click(8);
         EXPECT_FALSE(LineRegion().HasAnyFlag(rgArrivalFixed)) << c.algorithm;
-        EXPECT_EQ(Played(TRegion::LineBellSound), c.bell) << c.algorithm << " " << int(c.station1Type);
+        EXPECT_EQ(Played(Sound::LineBell), c.bell) << c.algorithm << " " << int(c.station1Type);
     }
 }
 
@@ -297,9 +297,9 @@ TEST_F(CellCommand, BellAndBellOffButtonsStartAndStopTheirSounds)
     };
     const Case cases[] = {
         // The bell waits for its button after a load.
-        {26, TPult::BellSound, {"play 7", "stop 7"}},
+        {26, Sound::Bell, {"play 7", "stop 7"}},
         // No switch is out of control: the latched bell-off button itself rings, also after a load.
-        {20, TPult::SwitchingAlarmSound, {"play 3", "play 3", "stop 3"}},
+        {20, Sound::SwitchingAlarm, {"play 3", "play 3", "stop 3"}},
     };
     for (const Case& c : cases) {
         Load(StationXml());

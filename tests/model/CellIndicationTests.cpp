@@ -12,7 +12,7 @@ class CellIndication;
 
 struct TFrameCase {
     const char* what;
-    TCellSpec cell;                       // the tested layer gets block 10 and phase 0
+    TCellPlan cell;                       // the tested layer gets block 10 and phase 0
     void (*prepare)(CellIndication&);     // nullptr: the station as loaded
     int16_t dark;                         // the frame out of the blink phase
     int16_t lit;                          // and in it
@@ -37,11 +37,11 @@ public:
             Load(StationXml());
             if (c.prepare)
                 c.prepare(*this);
-            TCellSpec spec = c.cell;
-            spec.Col = 5;
-            spec.Row = 1;
-            (layer == 2 ? spec.Layer2 : spec.Layer3) = {10, 0};
-            Put(spec);
+            TCellPlan plan = c.cell;
+            plan.Col = 5;
+            plan.Row = 1;
+            (layer == 2 ? plan.Layer2 : plan.Layer3) = {10, 0};
+            Put(plan);
             for (const char* pass : {"", " (reloaded)"}) {
                 BlinkPhase(false);
                 EXPECT_EQ(Cell(5, 1).GetLayerFrame(layer), c.dark) << c.what << pass;
@@ -54,10 +54,10 @@ public:
 };
 
 // Line track cells: post 1 region 0; station region cells: post 0 region 0.
-constexpr TCellSpec LineLamp(TCellAlgorithm a) { return {.Algorithm = a, .EC = 1, .Region = 0}; }
-constexpr TCellSpec PostLamp(TCellAlgorithm a) { return {.Algorithm = a, .EC = 0, .Region = 0}; }
-constexpr TCellSpec SignalLamp(TCellAlgorithm a) { return {.Algorithm = a, .Signal1 = 0}; }
-constexpr TCellSpec SwitchLamp(TCellAlgorithm a) { return {.Algorithm = a, .Switch = 0}; }
+constexpr TCellPlan LineLamp(TCellAlgorithm a) { return {.Algorithm = a, .EC = 1, .Region = 0}; }
+constexpr TCellPlan PostLamp(TCellAlgorithm a) { return {.Algorithm = a, .EC = 0, .Region = 0}; }
+constexpr TCellPlan SignalLamp(TCellAlgorithm a) { return {.Algorithm = a, .Signal1 = 0}; }
+constexpr TCellPlan SwitchLamp(TCellAlgorithm a) { return {.Algorithm = a, .Switch = 0}; }
 
 template <uint32_t Mask>
 void LineFlags(CellIndication& t)
@@ -404,7 +404,7 @@ TEST_F(CellIndication, AButtonShowsPressedOnlyWhileItIsThePressedCell)
 TEST_F(CellIndication, LatchingButtonsShowTheirStatePressedOrNot)
 {
     struct Case {
-        TCellSpec cell;
+        TCellPlan cell;
         void (*latch)(CellIndication&);
     };
     const Case cases[] = {
@@ -420,22 +420,22 @@ TEST_F(CellIndication, LatchingButtonsShowTheirStatePressedOrNot)
     };
     for (const Case& c : cases) {
         Load(StationXml());
-        TCellSpec spec = c.cell;
-        spec.Col = 2;
-        spec.Layer3 = {40, 0};
-        const TPultCell& cell = Put(spec);
-        EXPECT_EQ(cell.GetLayerFrame(3), 0) << spec.Algorithm;
+        TCellPlan plan = c.cell;
+        plan.Col = 2;
+        plan.Layer3 = {40, 0};
+        const TPultCell& cell = Put(plan);
+        EXPECT_EQ(cell.GetLayerFrame(3), 0) << plan.Algorithm;
         c.latch(*this);
-        EXPECT_EQ(cell.GetLayerFrame(3), 1) << spec.Algorithm;
+        EXPECT_EQ(cell.GetLayerFrame(3), 1) << plan.Algorithm;
         pult->PressedCell = TSmallPoint{2, 0};
-        EXPECT_EQ(cell.GetLayerFrame(3), 1) << spec.Algorithm << ": pressed and latched is still one frame on";
+        EXPECT_EQ(cell.GetLayerFrame(3), 1) << plan.Algorithm << ": pressed and latched is still one frame on";
         pult->PressedCell = NoCell;
 
         // The same state does not light a button that does not latch it.
-        TCellSpec other = spec;
+        TCellPlan other = plan;
         other.Col = 3;
         other.Algorithm = 15;
-        EXPECT_EQ(Put(other).GetLayerFrame(3), 0) << spec.Algorithm;
+        EXPECT_EQ(Put(other).GetLayerFrame(3), 0) << plan.Algorithm;
     }
 }
 
@@ -444,7 +444,7 @@ TEST_F(CellIndication, TrackLayersShowTheSectionsColours)
     // Frame offsets of this station: free 0, route 1, occupied 2; the layers have phase 4.
     struct Case {
         const char* what;
-        TCellSpec cell;
+        TCellPlan cell;
         void (*prepare)(CellIndication&);
         int16_t layer0, layer1;
     };
@@ -476,10 +476,10 @@ TEST_F(CellIndication, TrackLayersShowTheSectionsColours)
         Load(StationXml());
         if (c.prepare)
             c.prepare(*this);
-        TCellSpec spec = c.cell;
-        spec.Layer0 = {1, 4};
-        spec.Layer1 = {2, 4};
-        const TPultCell& cell = Put(spec);
+        TCellPlan plan = c.cell;
+        plan.Layer0 = {1, 4};
+        plan.Layer1 = {2, 4};
+        const TPultCell& cell = Put(plan);
         EXPECT_EQ(cell.GetLayerFrame(0), c.layer0) << c.what;
         EXPECT_EQ(cell.GetLayerFrame(1), c.layer1) << c.what;
     }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "RecordingSound.h"
 #include "model/Clock.h"
 #include "model/Diesel.h"
 #include "model/GameContext.h"
@@ -11,14 +12,6 @@ namespace {
 
 constexpr double Second = 1.0 / 86400.0;
 constexpr double Start = 40909.5;   // 12:00:00
-
-class RecordingSound : public ISoundSink {
-public:
-    void Play(int index) override { Played.push_back(index); }
-    void Stop(int) override {}
-    void StopAll() override {}
-    std::vector<int> Played;
-};
 
 class Devices : public ::testing::Test {
 protected:
@@ -40,7 +33,7 @@ protected:
 
     TGameContext game;
     hv::TRandomSource random{3};
-    RecordingSound sound;
+    TRecordingSound sound;
     TPult pult{game};
     TDiesel diesel;
 };

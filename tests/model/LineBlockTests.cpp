@@ -291,7 +291,7 @@ TEST_F(LineBlock, ABellPostRingsTheLineBellWhenItUsesAnAssentOrGivesArrival)
             Track().GiveArrival(rgOdd, c.ecId);
         else
             Track().UseAssent(c.ecId);
-        EXPECT_EQ(sound.Played, c.rings ? std::vector<int>{TRegion::LineBellSound} : std::vector<int>{});
+        EXPECT_EQ(sound.Played, c.rings ? std::vector<int>{Sound::LineBell} : std::vector<int>{});
     }
 }
 

@@ -147,7 +147,7 @@ TEST_F(PanelInput, HeldButtonsActOnPressAndAgainOnRelease)
 {
     struct Case {
         const char* what;
-        TCellSpec cell;
+        TCellPlan cell;
         void (*prepare)(PanelInput&);
         bool (*held)(const PanelInput&);       // what the press shows while the button is held
         bool (*released)(const PanelInput&);   // what the release leaves behind
@@ -202,11 +202,11 @@ TEST_F(PanelInput, HeldButtonsActOnPressAndAgainOnRelease)
         Load(StationXml());
         if (c.prepare)
             c.prepare(*this);
-        TCellSpec spec = c.cell;
-        spec.Col = 4;
-        spec.Row = 2;
-        spec.Layer3 = {40, 0};
-        Put(spec);
+        TCellPlan plan = c.cell;
+        plan.Col = 4;
+        plan.Row = 2;
+        plan.Layer3 = {40, 0};
+        Put(plan);
         EXPECT_FALSE(c.held(*this)) << c.what << " before the press";
         pult->CellMouseDown(4, 2, 8);
         EXPECT_TRUE(c.held(*this)) << c.what;

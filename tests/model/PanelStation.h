@@ -20,19 +20,12 @@
 
 #include "core/DateTime.h"
 #include "core/Random.h"
+#include "RecordingSound.h"
 #include "model/GameContext.h"
 #include "model/PultUnit.h"
 #include "xml/XmlText.h"
 
 namespace panelstation {
-
-class TRecordingSound : public ISoundSink {
-public:
-    void Play(int index) override { Events.push_back("play " + std::to_string(index)); }
-    void Stop(int index) override { Events.push_back("stop " + std::to_string(index)); }
-    void StopAll() override { Events.push_back("stop all"); }
-    std::vector<std::string> Events;
-};
 
 class TRecordingSealRegister : public ISealRegisterListener {
 public:
@@ -72,7 +65,7 @@ inline std::string StationXml(const std::string& pultAttributes = {})
 }
 
 // A cell as a test places it; every layer it does not name stays empty.
-struct TCellSpec {
+struct TCellPlan {
     int16_t Col = 0;
     int16_t Row = 0;
     TCellAlgorithm Algorithm = 0;
@@ -107,27 +100,27 @@ public:   // the case tables reach the station through a reference
     // Writes the panel and reads it into a fresh one: what a flag or timer does not save is lost.
     void Reload() { Load(Saved()); }
 
-    TPultCell& Put(const TCellSpec& spec)
+    TPultCell& Put(const TCellPlan& plan)
     {
         auto cell = std::make_unique<TPultCell>();
-        cell->X = spec.Col;
-        cell->Y = spec.Row;
-        cell->Algorithm = spec.Algorithm;
-        cell->Section1 = spec.Section1;
-        cell->Section2 = spec.Section2;
-        cell->Signal1 = spec.Signal1;
-        cell->Signal2 = spec.Signal2;
-        cell->Switch = spec.Switch;
-        cell->EC = spec.EC;
-        cell->Region = spec.Region;
-        cell->Crossing = spec.Crossing;
-        cell->Flags = spec.Flags;
-        cell->SubBlockLayers[0] = spec.Layer0;
-        cell->SubBlockLayers[1] = spec.Layer1;
-        cell->SubBlockLayers[2] = spec.Layer2;
-        cell->SubBlockLayers[3] = spec.Layer3;
+        cell->X = plan.Col;
+        cell->Y = plan.Row;
+        cell->Algorithm = plan.Algorithm;
+        cell->Section1 = plan.Section1;
+        cell->Section2 = plan.Section2;
+        cell->Signal1 = plan.Signal1;
+        cell->Signal2 = plan.Signal2;
+        cell->Switch = plan.Switch;
+        cell->EC = plan.EC;
+        cell->Region = plan.Region;
+        cell->Crossing = plan.Crossing;
+        cell->Flags = plan.Flags;
+        cell->SubBlockLayers[0] = plan.Layer0;
+        cell->SubBlockLayers[1] = plan.Layer1;
+        cell->SubBlockLayers[2] = plan.Layer2;
+        cell->SubBlockLayers[3] = plan.Layer3;
         TPultCell& placed = *cell;
-        pult->SetCell(spec.Col, spec.Row, std::move(cell));
+        pult->SetCell(plan.Col, plan.Row, std::move(cell));
         return placed;
     }
     TPultCell& Cell(int col, int row) const { return Need(pult->GetCell(col, row), "cell"); }

@@ -12,19 +12,12 @@
 #include <vector>
 
 #include "core/DateTime.h"
+#include "RecordingSound.h"
 #include "model/GameContext.h"
 #include "model/PultUnit.h"
 #include "xml/XmlText.h"
 
 namespace posttest {
-
-class TRecordingSound : public ISoundSink {
-public:
-    void Play(int index) override { Played.push_back(index); }
-    void Stop(int) override {}
-    void StopAll() override {}
-    std::vector<int> Played;
-};
 
 // A panel element with the given lists; the intervals are the usual 5, 6, 15, 60 and 210 s.
 inline std::string PanelXml(const std::string& sections, const std::string& signals, const std::string& switches,

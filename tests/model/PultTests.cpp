@@ -6,19 +6,12 @@
 
 #include "core/DateTime.h"
 #include "core/Errors.h"
+#include "RecordingSound.h"
 #include "model/GameContext.h"
 #include "model/PultUnit.h"
 #include "xml/XmlText.h"
 
 namespace {
-
-class TRecordingSound : public ISoundSink {
-public:
-    void Play(int index) override { Events.push_back("play " + std::to_string(index)); }
-    void Stop(int index) override { Events.push_back("stop " + std::to_string(index)); }
-    void StopAll() override { Events.push_back("stop all"); }
-    std::vector<std::string> Events;
-};
 
 const char* const ChildNames[] = {"Cells",  "Sections", "Signals", "Switches", "ECs",   "Crossings",
                                   "Joints", "Labels",   "Banners", "Diesel",   "Clock"};

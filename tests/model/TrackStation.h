@@ -14,20 +14,13 @@
 
 #include "core/DateTime.h"
 #include "core/Random.h"
+#include "RecordingSound.h"
 #include "model/GameContext.h"
 #include "model/PultUnit.h"
 #include "model/TrackLayoutUnit.h"
 #include "xml/XmlText.h"
 
 namespace trackstation {
-
-class TRecordingSound : public ISoundSink {
-public:
-    void Play(int index) override { Played.push_back(index); }
-    void Stop(int) override {}
-    void StopAll() override {}
-    std::vector<int> Played;
-};
 
 // The lists of a station as the text of their elements' contents. Every section gets one
 // sub-section in the layout unless SubSections is given.

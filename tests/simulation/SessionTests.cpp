@@ -245,7 +245,7 @@ TEST_F(Session, AnAlarmReadWithThePanelRingsAndAFailedReadSilencesIt)
     // The panel's saved long-switching alarm rings as soon as the panel is read.
     const std::string ringing = Scenario("alarm.xml", [](TGame& game) { game.Pult().IncludeFlags(pfLongSwitching); });
     ASSERT_TRUE(Subject.Open(ringing));
-    EXPECT_EQ(Sound.CountOf(TPult::SwitchingAlarmSound), 1);
+    EXPECT_EQ(Sound.CountOf(Sound::SwitchingAlarm), 1);
     Subject.Close();
     EXPECT_EQ(Sound.StopAllCount, 1);
 
@@ -255,7 +255,7 @@ TEST_F(Session, AnAlarmReadWithThePanelRingsAndAFailedReadSilencesIt)
     text.replace(text.find("</TimeTable>"), 12, "</TimeTabel>");
     std::ofstream(Path("broken.xml"), std::ios::binary) << text;
     EXPECT_FALSE(Subject.Open(Path("broken.xml")));
-    EXPECT_EQ(Sound.CountOf(TPult::SwitchingAlarmSound), 2);
+    EXPECT_EQ(Sound.CountOf(Sound::SwitchingAlarm), 2);
     EXPECT_EQ(Sound.StopAllCount, 2);
     EXPECT_NE(Host.Messages.back().Text.find("TimeTable"), std::string::npos) << Host.Messages.back().Text;
 }
