@@ -201,6 +201,10 @@ void TSignal::TryCompleteRoute()
         const TRoute* route = GetRoute(i);
         if (route->Descriptor != post->RouteDescriptor)
             continue;
+        // A barrier where the route ends refuses it as one on the approach does: before the typing
+        // is cleared, so that no button is left marked for a route that will never set.
+        if (EndsOnBarrier(*route))
+            return;
         post->RouteDescriptor.clear();
         post->RouteSignal = -1;
         post->ExcludeFlags(efTypingMask);
@@ -211,6 +215,20 @@ void TSignal::TryCompleteRoute()
         post->PromoteWaitingSignals();
         return;
     }
+}
+
+bool TSignal::EndsOnBarrier(const TRoute& route) const
+{
+    auto barred = [this](const TRoute* simple) {
+        const TSection* last = simple ? PanelSection(GetPult(), simple->GetLastSection()) : nullptr;
+        return last && last->HasAnyFlag(sfBarrierOn);
+    };
+    if (!route.IsComposite())
+        return barred(&route);
+    for (const TSimpleRouteRef& part : route.SimpleRoutes)
+        if (const TSignal* signal = PanelSignal(GetPult(), part.Signal); signal && barred(signal->GetRoute(part.Route)))
+            return true;
+    return false;
 }
 
 void TSignal::PrepareRoute(int i)
@@ -399,7 +417,16 @@ void TSignal::Open()
     UpdateAspect();
     if (TSignal* repeater = PanelSignal(GetPult(), Repeater); repeater && IsOpen() && route->IsTrain())
         repeater->UpdateAspect();
-    if (TSignal* previous = PanelSignal(GetPult(), PreviousSignal))
+    UpdatePreviousAspect();
+}
+
+void TSignal::UpdatePreviousAspect() const
+{
+    // The link stays from a signal's first try to open until it closes, and closing does nothing
+    // for a signal that never opened: one whose train has since entered its route, or whose route
+    // has gone, must not light up again here.
+    TSignal* previous = PanelSignal(GetPult(), PreviousSignal);
+    if (previous && (previous->IsOpen() || previous->HasAnyFlag(sgOpenPending)))
         previous->UpdateAspect();
 }
 
@@ -517,8 +544,7 @@ void TSignal::Close()
             next->PreviousSignal = -1;
     if (TSignal* repeater = PanelSignal(GetPult(), Repeater))
         repeater->Close();
-    if (TSignal* previous = PanelSignal(GetPult(), PreviousSignal))
-        previous->UpdateAspect();
+    UpdatePreviousAspect();
 }
 
 bool TSignal::IsWhiteForShunting() const

@@ -144,6 +144,10 @@ private:
     // Main and shunting signals: the kinds with a route table.
     bool HasRouteTable() const { return SignalType <= stBlock || SignalType == stShunting; }
     uint32_t RouteAspect(const TRoute& route) const;
+    // The route, or one of a composite route's parts, ends on a section under a barrier.
+    bool EndsOnBarrier(const TRoute& route) const;
+    // The signal whose route ends here follows our new lamps, while it is open or waiting to open.
+    void UpdatePreviousAspect() const;
     void TryAutoReverse(const TRoute& route) const;
 
     std::vector<std::unique_ptr<TRoute>> Routes;

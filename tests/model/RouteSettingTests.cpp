@@ -168,21 +168,54 @@ TEST_F(RouteSetting, ACompositeRouteNeedsTheLongRouteOptionAndSetsEachOfItsSimpl
 
 TEST_F(RouteSetting, ABarrierOnTheApproachOrTheLastSectionKeepsTheRouteFromSetting)
 {
-    st.Section("НП").IncludeFlags(sfBarrierOn);
-    st.Signal("Н").PressButton(rfTrain);
-    st.Signal("Н1").PressButton(rfTrain);
-    // The completion waits; the typing stays as it was.
-    EXPECT_EQ(st.Post().RouteDescriptor, "Н Н1");
-    EXPECT_EQ(st.Signal("Н").RouteToSetting, -1);
+    // The barrier on the approach, then on the route's last section: either way the completion
+    // waits and the typing stays as it was, so no button is left marked for a route that never
+    // sets, and the reset of route setting ends the typing.
+    for (const char* barred : {"НП", "IП"}) {
+        SCOPED_TRACE(barred);
+        st.Load(station::SmallStation());
+        st.Section(barred).IncludeFlags(sfBarrierOn);
+        st.Signal("Н").PressButton(rfTrain);
+        st.Signal("Н1").PressButton(rfTrain);
+        EXPECT_EQ(st.Post().RouteDescriptor, "Н Н1");
+        EXPECT_EQ(st.Post().RouteSignal, st.Signal("Н").ID);
+        EXPECT_EQ(st.Signal("Н").RouteToSetting, -1);
+        EXPECT_FALSE(st.Switch("1").HasAnyFlag(swNeedPlus));
+        for (const char* button : {"Н", "Н1"}) {
+            EXPECT_TRUE(st.Signal(button).HasAnyFlag(sgPressed)) << button;
+            EXPECT_FALSE(st.Signal(button).HasAnyFlag(sgMarked)) << button;
+        }
 
+        st.Post().ResetRouteSetting();
+        EXPECT_EQ(st.Post().RouteDescriptor, "");
+        for (const char* button : {"Н", "Н1"})
+            EXPECT_FALSE(st.Signal(button).HasAnyFlag(sgPressed | sgMarked)) << button;
+        // With the barrier gone, the same two presses set the route.
+        st.Section(barred).ExcludeFlags(sfBarrierOn);
+        st.Signal("Н").PressButton(rfTrain);
+        st.Signal("Н1").PressButton(rfTrain);
+        EXPECT_EQ(st.Signal("Н").RouteToSetting, 0);
+    }
+
+    // A composite route with a barrier where one of its parts ends is refused the same way.
     st.Load(station::SmallStation());
-    st.Section("НП").ExcludeFlags(sfBarrierOn);
-    st.Section("IП").IncludeFlags(sfBarrierOn);
-    st.Signal("Н").PressButton(rfTrain);
-    st.Signal("Н1").PressButton(rfTrain);
-    EXPECT_EQ(st.Post().RouteDescriptor, "");
+    TSignal& entry = st.Signal("Н");
+    entry.SetRouteCount(4);
+    TRoute& composite = *entry.GetRoute(3);
+    composite.ID = 3;
+    composite.EC = 0;
+    composite.Flags = rfComposite | rfOdd | rfTrain;
+    composite.Descriptor = "Н М6 Н2";
+    composite.SimpleRoutes = {{0, 1}, {5, 0}};
+    st.Panel().LongTrainRoutes = true;
+    st.Section("ТП").IncludeFlags(sfBarrierOn);
+    for (const char* button : {"Н", "М6", "Н2"})
+        st.Signal(button).PressButton(rfTrain);
+    EXPECT_EQ(st.Post().RouteDescriptor, "Н М6 Н2");
+    for (const char* signal : {"Н", "Н2", "М6", "М8"})
+        EXPECT_FALSE(st.Signal(signal).HasAnyFlag(sgMarked)) << signal;
     EXPECT_EQ(st.Signal("Н").RouteToSetting, -1);
-    EXPECT_FALSE(st.Switch("1").HasAnyFlag(swNeedPlus));
+    EXPECT_EQ(st.Signal("М6").RouteToSetting, -1);
 }
 
 TEST_F(RouteSetting, WithoutSwitchRequestsTheRouteWaitsForSwitchesThrownByHand)

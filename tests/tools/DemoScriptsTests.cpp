@@ -746,3 +746,64 @@ TEST_F(DemoScripts, ADepartureOntoTheSingleLineUsesTheNeighboursAssentAndClosesT
     }
     EXPECT_EQ(line(At("arrival-given")), 0u);
 }
+
+TEST_F(DemoScripts, ASignalThatNeverOpenedStaysClosedWhenTheSignalAfterItChanges)
+{
+    // Н waits to open, a train then enters its route, or its route goes, and the signal its route
+    // ends at opens or closes: Н must not light up, with the train inside or without a route.
+    struct TCase {
+        const char* Script;
+        const char* Checkpoint;
+        const char* Next;          // the signal after Н that opened or closed
+        bool NextOpen;
+        bool RouteStays;           // Н's route is still locked at the checkpoint
+    };
+    const TCase cases[] = {
+        {"previous-signal-cancel.txt", "cancelled", "НМ", false, true},
+        {"previous-signal-section-release.txt", "released", "НМ", false, true},
+        {"previous-signal-artificial-release.txt", "exit-open", "Н3", true, true},
+        {"previous-signal-artificial-release.txt", "released", "Н3", true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Script) + " at " + c.Checkpoint);
+        ASSERT_TRUE(Play(c.Script));
+        const TDemoState pending = At("pending");
+        EXPECT_TRUE(Flags(pending.Signal("Н")) & sgOpenPending);
+        EXPECT_FALSE(IsOpen(pending.Signal("Н")));
+
+        const TDemoState at = At(c.Checkpoint);
+        EXPECT_EQ(IsOpen(at.Signal(c.Next)), c.NextOpen);
+        EXPECT_EQ(Lamps(at.Signal("Н")), slRed);
+        EXPECT_FALSE(Flags(at.Signal("Н")) & sgOpenPending);
+        EXPECT_EQ(Int(at.Signal("Н"), "RouteLocked") >= 0, c.RouteStays);
+    }
+    // The train inside: 1СП stays occupied and locked by Н.
+    ASSERT_TRUE(Play("previous-signal-cancel.txt"));
+    const TDemoState at = At("cancelled");
+    EXPECT_TRUE(Flags(at.Section("1СП")) & sfOccupiedByHand);
+    EXPECT_EQ(Int(at.Section("1СП"), "RouteSignal"), at.SignalIndex("Н"));
+}
+
+TEST_F(DemoScripts, ARouteEndingOnABarrierIsRefusedWithoutMarkingItsButtons)
+{
+    ASSERT_TRUE(Play("barrier-on-last-section.txt"));
+    EXPECT_TRUE(Flags(At("barrier").Section("3П")) & sfBarrierOn);
+    {
+        const TDemoState at = At("refused");
+        EXPECT_EQ(at.Post(Station).ReadAttributeString("RouteDescriptor"), "Н Н3");
+        for (const char* button : {"Н", "Н3"}) {
+            EXPECT_FALSE(Flags(at.Signal(button)) & sgMarked) << button;
+            EXPECT_EQ(Int(at.Signal(button), "RouteToSetting"), -1) << button;
+            EXPECT_EQ(Int(at.Signal(button), "RouteLocked"), -1) << button;
+        }
+        EXPECT_EQ(Flags(at.Section("3П")) & sfLockMask, 0u);
+    }
+    {
+        // After the reset of route setting the start signal takes presses again.
+        const TDemoState at = At("other-route");
+        EXPECT_EQ(Int(at.Signal("Н"), "RouteLocked"), at.RouteIndex("Н", "Н Н1"));
+        EXPECT_TRUE(IsOpen(at.Signal("Н")));
+        for (const char* button : {"Н", "Н3"})
+            EXPECT_FALSE(Flags(at.Signal(button)) & (sgMarked | sgPressed)) << button;
+    }
+}
