@@ -437,13 +437,20 @@ def signal(name, x, y, facing, kind, post=STATION, matrix="", flags=None, node=T
     SIGNAL_ORDER.append(name)
 
 
-MAST_ENTRY = "МУ32-01256"
-MAST_EXIT_BLOCK = "М31-0126"
-MAST_EXIT_SINGLE = "М21-126"
-MAST_ROUTE = "М32-01256"
-DWARF_SHUNTING = "К1-67х"
+# How the signalling devices window draws each signal: "М" a mast, "К" a dwarf; the heads top to
+# bottom ("У" a route indicator below a head); after "-" one lamp code per lens position, head by
+# head. A mast head of 2 or 3 lenses takes one position more than it has lenses (the gap to the
+# next head, "х"), and a one-lens head goes last; a dwarf head takes three positions, its lenses
+# at the bottom. The codes are the lamps each signal really lights: 0 yellow, 1 green, 2 red,
+# 5 lower yellow, 6 white (shunting, or the entry signal's invitation), 7 blue.
+MAST_ENTRY_INDICATOR = "М32У-012х56"  # Н: its arrivals light a letter in the route indicator
+MAST_ENTRY = "М32-012х56"
+MAST_EXIT_BLOCK = "М31-012х6"
+MAST_EXIT_SINGLE = "М21-12х6"
+MAST_ROUTE = "М32-012х56"
+DWARF_SHUNTING = "К2-х67"
 
-signal("Н", 9, 8, "E", stEntry, matrix=MAST_ENTRY)
+signal("Н", 9, 8, "E", stEntry, matrix=MAST_ENTRY_INDICATOR)
 signal("Ч", 63, 6, "W", stEntry, matrix=MAST_ENTRY)
 signal("ЧД", 63, 8, "W", stEntry, matrix=MAST_ENTRY)
 signal("НМ", 19, 6, "E", stRoute, matrix=MAST_ROUTE)
