@@ -287,7 +287,7 @@ TEST(DemoSignalPictures, LensesAreTheLampsTheSignalLights)
                     lens[{item.X, item.Y}] = true;
                 }
             if ((lights & lamp) && !shown)
-                problems.push_back(what + ": the lamp $" + hv::FormatHex(lamp, 8) + " it lights is on no lens");
+                problems.push_back(what + ": the lamp " + hv::FormatHex(lamp, 8) + " it lights is on no lens");
         }
         for (const auto& [at, isLamp] : lens)
             if (!isLamp)
