@@ -607,6 +607,7 @@ void TMainForm::closeEvent(QCloseEvent* e)
     }
     FSession->Exit();
     e->accept();
+    emit Closed();
 }
 
 // --- scrolling --------------------------------------------------------------------------------

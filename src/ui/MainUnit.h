@@ -149,6 +149,8 @@ signals:
     // The panel's blink phase changed since the signalling devices window last refreshed; that
     // window refreshes its object (which clears pfBlinkChanged).
     void PultBlinkChanged();
+    // The window was closed (the exit question answered Yes): the program ends.
+    void Closed();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

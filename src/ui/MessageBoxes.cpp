@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace hv::ui {
 
@@ -40,8 +41,14 @@ bool ShowBox(QWidget* parent, TBoxKind kind, const QString& text, const QString&
         return BoxHandler()(parent, kind, caption, text);
     const auto buttons = kind == TBoxKind::Question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
     QMessageBox box(IconOf(kind), caption, text, buttons, parent);
-    if (kind == TBoxKind::Question)
+    // The program speaks Russian whatever translations the platform has.
+    if (kind == TBoxKind::Question) {
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
         box.setDefaultButton(QMessageBox::No);
+    } else {
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("ОК"));
+    }
     const int answer = box.exec();
     return kind != TBoxKind::Question || answer == QMessageBox::Yes;
 }

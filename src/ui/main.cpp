@@ -53,6 +53,8 @@ int main(int argc, char** argv)
     QApplication::setStyle(new THintStyle);
 
     TMainForm form;
+    // The program runs until its main window closes, whatever tool windows are still shown.
+    QObject::connect(&form, &TMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (argc > 1) {
         form.SetFileName(QString::fromLocal8Bit(argv[1]).toStdString());
         form.LoadSimulation();

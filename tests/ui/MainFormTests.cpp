@@ -259,8 +259,12 @@ TEST_F(MainFormTest, TheExitQuestionKeepsTheWindowOrSavesWhenAsked)
         form->Game()->AutoSaveOnExit = c.AutoSave;
         form->Game()->NotebookText = "записано при выходе";
         form->show();
+        int ended = 0;
+        QObject::connect(form.get(), &TMainForm::Closed, [&] { ++ended; });
         const bool closed = form->close();
         EXPECT_EQ(closed, c.Closed) << c.Name;
+        EXPECT_EQ(ended, c.Closed ? 1 : 0) << c.Name;
+        EXPECT_EQ(form->Game() == nullptr, c.Closed) << c.Name;
         ASSERT_EQ(boxes.Boxes().size(), 1u) << c.Name;
         EXPECT_EQ(boxes.Boxes()[0].Kind, hv::ui::TBoxKind::Question);
         EXPECT_EQ(boxes.Boxes()[0].Caption, QStringLiteral("Выход"));
