@@ -825,6 +825,10 @@ bool TCellGameBoard::DrawLayersFromCache(QImage& bitmap, const QImage& backgroun
     CellMarks.assign(cells, 0);
     bool anyChanged = false;
     const int64_t t = FAnimated ? FTick : FPhase;
+    // A phase that overflows raises half way through: the cache then no longer matches what it
+    // notes, and the next frame starts it again.
+    std::vector<int64_t> shapeKept = std::move(CacheShape);
+    CacheShape.clear();
     for (int i = 0; i < count; ++i) {
         const TBoardBitmap** drawn = CellFrames.data() + static_cast<size_t>(i) * cells;
         const TBitmapCellBank* bank = banks[static_cast<size_t>(i)];
@@ -880,6 +884,7 @@ bool TCellGameBoard::DrawLayersFromCache(QImage& bitmap, const QImage& backgroun
             }
         }
     }
+    CacheShape = std::move(shapeKept);
 
     SeenTick = FTick;
     SeenPhase = FPhase;

@@ -279,8 +279,8 @@ public:
 
 protected:
     // Every layer draws itself onto the frame, in order. While a frame is composed the base also
-    // lays the rendered background down first (band by band with the layers where it can), so an
-    // override calls the base before drawing anything of its own.
+    // lays the rendered background down first (from the cell cache, or band by band with the
+    // layers where it can), so an override calls the base before drawing anything of its own.
     virtual void DrawLayers(QImage& bitmap);
     void InitCells();
 

@@ -13,6 +13,7 @@
 
 #include "BoardTestSupport.h"
 #include "board/BoardErrors.h"
+#include "board/BoardResources.h"
 #include "board/CellGameBoard.h"
 #include "board/Movements.h"
 
@@ -420,6 +421,28 @@ TEST(CellBoard, PhaseSumBeyondSixtyFourBitsRaises)
     layer->GetCell(0, 0)->SetPhase(INT64_MAX);
     layer->SetPhase(1);
     EXPECT_THROW(board.ComposeFrame(), EIntOverflow);
+
+    // A frame that raised half way leaves no kept cell behind that the next frame would trust.
+    auto pictures = hv::LoadPultBank();
+    TCellGameBoard kept;
+    kept.SetCellWidth(16);
+    kept.SetCellHeight(16);
+    kept.SetColCnt(2);
+    kept.SetRowCnt(1);
+    TCellLayer* track = kept.Layers().Add();
+    track->SetBank(pictures.get());
+    for (int c = 0; c < 2; ++c)
+        track->GetCell(c, 0)->SetState(1);
+    kept.ComposeFrame();
+    track->GetCell(0, 0)->SetPhase(2);
+    track->GetCell(1, 0)->SetPhase(INT64_MAX);
+    track->SetPhase(1);
+    EXPECT_THROW(kept.ComposeFrame(), EIntOverflow);
+    track->GetCell(1, 0)->SetPhase(0);
+    kept.ComposeFrame();
+    QImage reference = kept.BackgroundBitmap().copy();
+    track->Draw(reference);
+    EXPECT_EQ(kept.FrameBitmap(), reference);
 }
 
 TEST(CellBoardFrames, TwoTimerExpiriesBeforeOneDispatchGiveOneFrame)
@@ -802,8 +825,6 @@ public:
 
 }  // namespace
 
-#include "board/BoardResources.h"
-
 namespace {
 
 // The frame is composed band by band where that cannot change the picture; it must come out the
@@ -870,6 +891,57 @@ public:
         return true;
     }
 };
+
+// A picture that covers its whole cell hides everything under it, background included, so those
+// are not drawn; once it goes, the cell is composed again from its background up.
+TEST(CellBoardFrames, APictureCoveringItsCellHidesWhatLiesUnder)
+{
+    auto bank = hv::LoadPultBank();
+    TBitmapCellBank cover;
+    cover.ReadPictures(TBitmapCellBank::EncodePictures(
+        16, 16, {{test::SolidFrame(16, 16, 0x2040C0), test::SolidFrame(16, 16, 0xC04020)}}));
+    TCellGameBoard board;
+    board.SetCellWidth(16);
+    board.SetCellHeight(16);
+    board.SetColCnt(4);
+    board.SetRowCnt(3);
+    board.GetBackground(1, 1)->SetColor(0x00A000);
+    TCellLayer* below = board.Layers().Add();
+    below->SetBank(bank.get());
+    TCellLayer* over = board.Layers().Add();
+    over->SetBank(&cover);
+    TCellLayer* top = board.Layers().Add();
+    top->SetBank(bank.get());
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 3; ++r) {
+            below->GetCell(c, r)->SetState(1 + (c + r) % 40);
+            below->GetCell(c, r)->SetPhase(c);
+        }
+    over->GetCell(1, 1)->SetState(0);
+    top->GetCell(1, 1)->SetState(73);   // a lamp button over the covering picture still shows
+    auto reference = [&] {
+        QImage img = board.BackgroundBitmap().copy();
+        for (int l = 0; l < board.Layers().Count(); ++l)
+            board.Layers()[l]->Draw(img);
+        return img;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"covered", [] {}},
+        {"another covering frame", [&] { over->GetCell(1, 1)->SetPhase(1); }},
+        {"the cell under it changes", [&] { below->GetCell(1, 1)->SetState(45); }},
+        {"the covering picture goes", [&] { over->GetCell(1, 1)->SetState(-1); }},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        board.ComposeFrame();
+        EXPECT_EQ(board.FrameBitmap(), reference()) << step.what;
+    }
+    EXPECT_EQ(test::At(board.FrameBitmap(), 16 + 8, 16 + 1), 0x00A000u);   // the background shows again
+}
 
 // Frames after a change come from the cell cache where it holds: each change of what a cell shows
 // must reach the frame, and the frame must stay the layer-by-layer picture, with movements under
