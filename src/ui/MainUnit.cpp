@@ -63,10 +63,6 @@ constexpr int ScrollIncrement = 80;
 constexpr int LeastWidth = 1024;
 constexpr int ClockColumns = 18;
 constexpr int ClockRightMargin = DesignClientWidth - 464 - 360;
-constexpr int ScreenshotSound = 6;
-constexpr TColor ClockInactiveColor = 0x3F3F3F;
-constexpr TColor ClockRunningColor = 0x7FFF9F;
-constexpr TColor ClockPausedColor = 0x3F9FEF;
 
 // The tool panel keeps the clock display at its right edge.
 class TToolPanel : public QWidget {
@@ -674,7 +670,7 @@ void TMainForm::ScreenshotMenuClick()
         hv::ui::ShowError(this, QStringLiteral("Не удалось записать файл \"%1\".").arg(name));
         return;
     }
-    FSoundManager->Play(ScreenshotSound);
+    FSoundManager->Play(Sound::Screenshot);
 }
 
 void TMainForm::PultSpritesExportMinuClick()

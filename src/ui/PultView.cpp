@@ -18,9 +18,6 @@ constexpr TColor JointColor = 0x3F3F3F;
 constexpr TColor OversizedJointColor = 0x00009F;
 constexpr int32_t SheetFramesPerState = 16;
 
-// The signal cells take presses only when the game allows it.
-bool IsSignalAlgorithm(TCellAlgorithm algorithm) { return algorithm >= 21 && algorithm <= 24; }
-
 uint8_t Channel(TColor c, int shift) { return static_cast<uint8_t>((c >> shift) & 0xFFu); }
 
 TColor Shifted(uint8_t r, uint8_t g, uint8_t b, int delta)
@@ -362,7 +359,7 @@ void TPultView::CellMouseEnter(int32_t col, int32_t row)
     if (!pult)
         return;
     const TPultCell* cell = pult->GetCell(col, row);
-    if (cell && cell->Algorithm > 0 && (FGame->ClicableSignals || !IsSignalAlgorithm(cell->Algorithm)) &&
+    if (cell && cell->Algorithm > 0 && (FGame->ClicableSignals || !IsSignalCell(cell->Algorithm)) &&
         Host.SetHandCursor)
         Host.SetHandCursor(true);
 }

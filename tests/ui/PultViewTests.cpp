@@ -357,7 +357,7 @@ TEST_F(PultViewTest, HintsAndTheHandCursorFollowTheCells)
     int sc = -1, sr = -1;
     for (int c = 0; c < Pult().GetWidth() && !signalCell; ++c)
         for (int r = 0; r < Pult().GetHeight(); ++r)
-            if (const TPultCell* cell = Pult().GetCell(c, r); cell && cell->Algorithm >= 21 && cell->Algorithm <= 24) {
+            if (const TPultCell* cell = Pult().GetCell(c, r); cell && IsSignalCell(cell->Algorithm)) {
                 signalCell = cell;
                 sc = c;
                 sr = r;
