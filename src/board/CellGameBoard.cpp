@@ -42,10 +42,6 @@ void CopyPixelRows(QImage& dst, const QImage& src, int32_t x, int32_t y, int32_t
         std::memcpy(d, s, static_cast<size_t>(w) * 4);
 }
 
-// The cache is a little wider than the frame it copies to and from: images of one size lie at
-// the same offsets within their pages, and copying between such addresses stalls the processor.
-constexpr int32_t CachePad = 16;
-
 int32_t PixelExtent(int32_t cells, int32_t cellSize)
 {
     const int64_t v = static_cast<int64_t>(cells) * cellSize;
@@ -807,11 +803,11 @@ bool TCellGameBoard::DrawLayersFromCache(QImage& bitmap, const QImage& backgroun
     const size_t cells = static_cast<size_t>(cols) * static_cast<size_t>(rows);
     const int32_t width = cols * cw;
     const int32_t height = rows * ch;
-    if (shape != CacheShape || CellsPicture.width() != width + CachePad || CellsPicture.height() != height ||
+    if (shape != CacheShape || CellsPicture.width() != width || CellsPicture.height() != height ||
         CellFrames.size() != static_cast<size_t>(count) * cells) {
         // Start again from the bare background, where no cell shows anything yet.
         CacheShape.clear();
-        CellsPicture = QImage(width + CachePad, height, QImage::Format_RGB32);
+        CellsPicture = QImage(width, height, QImage::Format_RGB32);
         if (CellsPicture.isNull())
             return false;
         CopyPixelRows(CellsPicture, background, 0, 0, width, height);
