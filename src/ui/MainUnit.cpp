@@ -62,6 +62,9 @@ constexpr int ToolPanelHeight = 41;
 constexpr int ScrollIncrement = 80;
 constexpr int LeastWidth = 1024;
 constexpr int ClockColumns = 18;
+// The board keeps two pictures of itself and its cells' data: a panel beyond this many cells
+// would take more memory than any station needs (a real panel has some 12000).
+constexpr int MaxBoardCells = 32768;
 constexpr int ClockRightMargin = DesignClientWidth - 464 - 360;
 
 // The tool panel keeps the clock display at its right edge.
@@ -516,7 +519,20 @@ void TMainForm::CellsRefreshed() { FPultView->RefreshPultCells(); }
 
 void TMainForm::BlinkChanged() { emit PultBlinkChanged(); }
 
-void TMainForm::SimulationOpened(TGame& game) { StartSimulation(game); }
+void TMainForm::SimulationOpened(TGame& game)
+{
+    const int cols = game.Pult().GetWidth();
+    const int rows = game.Pult().GetHeight();
+    if (cols * rows > MaxBoardCells) {
+        hv::ui::ShowError(this, QStringLiteral("Пульт вводной слишком велик: %1 x %2 клеток, окно показывает не более %3.")
+                                    .arg(cols)
+                                    .arg(rows)
+                                    .arg(MaxBoardCells));
+        FSession->Close();
+        return;
+    }
+    StartSimulation(game);
+}
 
 void TMainForm::StartSimulation(TGame& game)
 {

@@ -662,3 +662,31 @@ TEST_F(MainFormTest, TheSpriteSheetIsExportedUnderTheChosenName)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, APanelTooLargeForTheBoardIsRefusedWithoutTakingItsMemory)
+{
+    struct TCase {
+        const char* Size;
+        bool Opens;
+    } cases[] = {{"Width=\"256\" Height=\"128\"", true}, {"Width=\"1024\" Height=\"1024\"", false},
+                 {"Width=\"257\" Height=\"128\"", false}};
+    for (const TCase& c : cases) {
+        test::TBoxScript boxes;
+        const fs::path file = Dir / "large.xml";
+        std::ofstream(file) << Replaced(DemoText(), "Width=\"72\" Height=\"28\"", c.Size);
+        Open(file);
+        EXPECT_EQ(Form->Game() != nullptr, c.Opens) << c.Size;
+        EXPECT_EQ(boxes.Boxes().size(), c.Opens ? 0u : 1u) << c.Size;
+        if (!c.Opens) {
+            EXPECT_EQ(boxes.Boxes()[0].Kind, hv::ui::TBoxKind::Error);
+            EXPECT_LE(Form->PultBoard()->width() * Form->PultBoard()->height(), 256 * 128 * 256) << c.Size;
+            EXPECT_EQ(Form->windowTitle(), QStringLiteral("Holvastrin"));
+            EXPECT_TRUE(Form->ToolPanel()->isHidden());
+        }
+        Form->CloseSimulation();
+    }
+}
+
+}  // namespace
