@@ -1,13 +1,22 @@
-// The panel step on a large generated station: 100 throats of five sections, two switches and
-// two signals with two routes each, under four posts; every fourth throat has a level crossing
-// over its first switch section that its train routes close. A third of the entry routes start locked
-// and open, a third wait in setting for their switches, and trains keep running through every
-// throat, so that routes are set, switches move, signals open and close and sections release.
-// The step must stay well under 1 ms, a hundredth of the 100 ms frame.
+// The panel step on generated stations of 250 to 40,000 objects: throats of five sections, two
+// switches and two signals with two routes each, a post (with its region) to every 25 throats,
+// and a level crossing over the first switch section of every fourth throat that its train routes
+// close. A third of the entry routes start locked and open, a third wait in setting for their
+// switches, and trains run through the throats, so that routes are set, switches move, signals
+// open and close and sections release. Every object the step reaches is counted, routes included.
+//
+// Two kinds of traffic: "fixed" works one throat a step whatever the size, "growing" works every
+// throat once in each 100 steps (ten seconds of game time), so that the events grow with the
+// station. The program ends with one line per goal, from the medians of this run's repetitions.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/DateTime.h"
 #include "core/Random.h"
@@ -18,8 +27,13 @@
 
 namespace {
 
-constexpr int Throats = 100;
-constexpr int Posts = 4;
+constexpr int ThroatsPerPost = 25;
+constexpr int Repetitions = 5;
+// Objects of one throat: five sections, two switches, two signals, four routes and a quarter of a
+// crossing; a post and its region for every 25 throats; the panel's diesel and clock.
+constexpr double ObjectsPerThroat = 5 + 2 + 2 + 4 + 0.25 + 2.0 / ThroatsPerPost;
+
+int ThroatsFor(int objects) { return std::max(1, static_cast<int>(std::lround((objects - 2) / ObjectsPerThroat))); }
 
 std::string N(int value) { return std::to_string(value); }
 
@@ -41,12 +55,13 @@ struct TGenerated {
     std::string Layout;
 };
 
-TGenerated Generate()
+TGenerated Generate(int throats)
 {
+    const int postCount = (throats + ThroatsPerPost - 1) / ThroatsPerPost;
     std::string sections, switches, signals, nodes, posts, crossings;
-    for (int u = 0; u < Throats; ++u) {
+    for (int u = 0; u < throats; ++u) {
         const int s = 5 * u, w = 2 * u, g = 2 * u;
-        const std::string post = N(u % Posts);
+        const std::string post = N(u % postCount);
         const bool locked = u % 3 == 0;
         const bool setting = u % 3 == 1;
         const bool crossing = u % 4 == 0;
@@ -99,7 +114,7 @@ TGenerated Generate()
                    "\" Matrix=\"СБ\" Flags=\"" + N(static_cast<int>(slBlue)) + "\"><Routes>" + shuntingRoutes +
                    "</Routes></Signal>";
     }
-    for (int p = 0; p < Posts; ++p)
+    for (int p = 0; p < postCount; ++p)
         posts += "<EC ID=\"" + N(p) + "\" Name=\"ЭЦ" + N(p) + "\"><Regions><Region ID=\"0\" EC=\"" + N(p) +
                  "\" Name=\"Район\" Flags=\"65536\"/></Regions><Ammeter/></EC>";
     TGenerated out;
@@ -111,15 +126,29 @@ TGenerated Generate()
     return out;
 }
 
-// Trains run through every throat in turn, one throat a step, so that each one moves on every
-// ten seconds of game time: the entry route is set (alternately to I and II, so that switch 3
-// moves), the train approaches, enters, runs over the switch sections onto the track and leaves
-// it; the sections release behind it on their timers.
+// Trains run through the throats in turn, so that each one moves on every Period steps: the
+// entry route is set (alternately to I and II, so that switch 3 moves), the train approaches,
+// enters, runs over the switch sections onto the track and leaves it; the sections release behind
+// it on their timers.
 class TTraffic {
 public:
-    void Work(TPult& pult, long tick)
+    TTraffic(int throats, bool growing)
+        : Throats(throats), PerStep(growing ? throats / 100.0 : 1.0), Visits(static_cast<size_t>(throats), 0)
     {
-        const int u = static_cast<int>(tick % Throats);
+    }
+
+    void Step(TPult& pult)
+    {
+        Due += PerStep;
+        for (; Due >= 1; Due -= 1) {
+            Work(pult, Next);
+            Next = (Next + 1) % Throats;
+        }
+    }
+
+private:
+    void Work(TPult& pult, int u)
+    {
         const int s = 5 * u;
         TSignal* entry = pult.GetSignal(2 * u);
         auto section = [&](int i) { return pult.GetSection(s + i); };
@@ -127,8 +156,9 @@ public:
             if (TSection* x = section(i); x && x->IsOccupied() != on)
                 x->ToggleOccupied();
         };
-        const int track = Visits[u] / 6 % 2 == 0 ? 3 : 4;
-        switch (Visits[u]++ % 6) {
+        int& visits = Visits[static_cast<size_t>(u)];
+        const int track = visits / 6 % 2 == 0 ? 3 : 4;
+        switch (visits++ % 6) {
         case 0:
             if (entry && entry->RouteLocked < 0 && entry->RouteToSetting < 0) {
                 entry->RouteToSetting = static_cast<int16_t>(track - 3);
@@ -156,37 +186,55 @@ public:
         }
     }
 
-private:
-    int Visits[Throats] = {};
+    int Throats;
+    double PerStep;
+    double Due = 0;
+    int Next = 0;
+    std::vector<int> Visits;
 };
 
+// Every object of the panel that its step reaches, and every route of every signal.
+int CountObjects(const TPult& pult)
+{
+    int objects = pult.GetSwitchCount() + pult.GetSectionCount() + pult.GetSignalCount() + pult.GetCrossingCount() +
+                  pult.GetECCount() + 2;
+    for (int i = 0; i < pult.GetECCount(); ++i)
+        objects += pult.GetEC(i)->GetRegionCount();
+    for (int i = 0; i < pult.GetSignalCount(); ++i)
+        objects += pult.GetSignal(i)->GetRouteCount();
+    return objects;
+}
+
+// Args: the station's size in objects, and the traffic (0 fixed, 1 growing).
 void BM_PanelStep(benchmark::State& state)
 {
+    const int throats = ThroatsFor(static_cast<int>(state.range(0)));
+    const bool growing = state.range(1) != 0;
     TGameContext game;
     hv::TRandomSource random(3);
     game.SetRandomSource(&random);
     game.CurrentDateTime = hv::EncodeDateTime(2012, 1, 1, 8, 0);
-    const TGenerated xml = Generate();
+    const TGenerated xml = Generate(throats);
     TTrackLayout layout{game};
     layout.LoadFromXml(*hv::ParseXmlText(xml.Layout)->Root());
     TPult pult{game};
     pult.LoadFromXml(*hv::ParseXmlText(xml.Pult)->Root());
 
-    TTraffic traffic;
-    long tick = 0;
+    TTraffic traffic(throats, growing);
+    // Half a minute of game time first, so that the measured steps see trains everywhere.
+    for (int i = 0; i < 300; ++i) {
+        game.CurrentDateTime += hv::SecondsToDays(0.1);
+        traffic.Step(pult);
+        pult.Step();
+    }
     for (auto _ : state) {
         game.CurrentDateTime += hv::SecondsToDays(0.1);
-        traffic.Work(pult, ++tick);
+        traffic.Step(pult);
         pult.Step();
         benchmark::ClobberMemory();
     }
-    int objects = pult.GetSwitchCount() + pult.GetSectionCount() + pult.GetSignalCount() + pult.GetCrossingCount() +
-                  pult.GetECCount() + 2;
-    for (int i = 0; i < pult.GetECCount(); ++i)
-        objects += pult.GetEC(i)->GetRegionCount();
-    int moving = 0, lockedSections = 0, open = 0, closedCrossings = 0;
-    for (int i = 0; i < pult.GetCrossingCount(); ++i)
-        closedCrossings += pult.GetCrossing(i)->HasAnyFlag(crClosed) || pult.GetCrossing(i)->ActivationDateTime > 0;
+    const int objects = CountObjects(pult);
+    int moving = 0, lockedSections = 0, open = 0;
     for (int i = 0; i < pult.GetSignalCount(); ++i)
         open += pult.GetSignal(i)->IsOpen();
     for (int i = 0; i < pult.GetSwitchCount(); ++i)
@@ -196,14 +244,87 @@ void BM_PanelStep(benchmark::State& state)
     state.counters["objects"] = objects;
     state.counters["per_object"] =
         benchmark::Counter(objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["moving_at_end"] = moving;
-    state.counters["open_at_end"] = open;
-    state.counters["locked_sections_at_end"] = lockedSections;
-    state.counters["crossings_closing_or_closed_at_end"] = closedCrossings;
+    state.counters["moving"] = moving;
+    state.counters["open"] = open;
+    state.counters["locked"] = lockedSections;
+    state.SetLabel(growing ? "growing traffic" : "fixed traffic");
 }
+
+BENCHMARK(BM_PanelStep)
+    ->ArgsProduct({{250, 1000, 5000, 20000, 40000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(Repetitions);
+
+// Keeps the median real time of each benchmark with its arguments, and its object count.
+class TMedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            if (run.run_type == Run::RT_Iteration) {
+                Times[name].push_back(run.GetAdjustedRealTime());
+                if (const auto objects = run.counters.find("objects"); objects != run.counters.end())
+                    Objects[name] = objects->second.value;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // Microseconds; negative when the benchmark did not run.
+    double Median(const std::string& name) const
+    {
+        const auto it = Times.find(name);
+        if (it == Times.end() || it->second.empty())
+            return -1;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    double ObjectCount(const std::string& name) const
+    {
+        const auto it = Objects.find(name);
+        return it == Objects.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> Times;
+    std::map<std::string, double> Objects;
+};
 
 }  // namespace
 
-BENCHMARK(BM_PanelStep)->Unit(benchmark::kMicrosecond);
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    TMedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
 
-BENCHMARK_MAIN();
+    const std::string small = "BM_PanelStep/1000/1";
+    const double step = reporter.Median(small);
+    if (step < 0)
+        std::printf("goal step at 1,000 objects: not measured (target < 1000 us, stretch 100 us) missed\n");
+    else
+        std::printf("goal step at 1,000 objects: %.1f us for %.0f objects (target < 1000 us, stretch 100 us) %s%s\n",
+                    step, reporter.ObjectCount(small), step < 1000 ? "met" : "missed",
+                    step < 100 ? ", stretch met" : "");
+
+    // Linear: the time grows as the objects do, an exponent of 1 (a little above allows for caches).
+    constexpr double LinearTarget = 1.15;
+    const std::string mid = "BM_PanelStep/20000/1", large = "BM_PanelStep/40000/1";
+    const double t20 = reporter.Median(mid), t40 = reporter.Median(large);
+    const double n20 = reporter.ObjectCount(mid), n40 = reporter.ObjectCount(large);
+    if (t20 <= 0 || t40 <= 0 || n20 <= 0 || n40 <= n20) {
+        std::printf("goal step linear in objects from 20,000 to 40,000, growing traffic: not measured (target "
+                    "exponent <= %.2f) missed\n", LinearTarget);
+    } else {
+        const double exponent = std::log(t40 / t20) / std::log(n40 / n20);
+        std::printf("goal step linear in objects from 20,000 to 40,000, growing traffic: exponent %.2f (%.1f us at "
+                    "%.0f, %.1f us at %.0f objects) (target exponent <= %.2f) %s\n",
+                    exponent, t20, n20, t40, n40, LinearTarget, exponent <= LinearTarget ? "met" : "missed");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -165,6 +165,7 @@ void TPult::LoadFromXml(const TXmlNode& node)
         const int16_t row = cell->Y;
         SetCell(col, row, std::move(cell));
     }
+    InvalidateLinks();
     ReadObjectList(*this, node, "Sections", Sections);
     ReadObjectList(*this, node, "Signals", Signals);
     ReadObjectList(*this, node, "Switches", Switches);
@@ -441,6 +442,41 @@ bool TPult::CheckAutoPause()
         return false;
     LastActionTime = game.CurrentDateTime;
     return true;
+}
+
+void TPult::BuildLinks() const
+{
+    Links.SignalsFrom.clear();
+    Links.Joints.clear();
+    for (const auto& signal : Signals)
+        if (signal)
+            Links.SignalsFrom[signal->SectionFrom].push_back(signal.get());
+    for (const auto& sw : Switches) {
+        if (!sw)
+            continue;
+        for (TOversizedJoint* joint : {sw->PlusOversizedJoint.get(), sw->MinusOversizedJoint.get()})
+            if (joint)
+                Links.Joints[joint->OversizedSection].push_back(TJointLink{sw.get(), joint});
+    }
+    Links.Valid = true;
+}
+
+const std::vector<TSignal*>& TPult::SignalsFrom(int16_t section) const
+{
+    static const std::vector<TSignal*> none;
+    if (!Links.Valid)
+        BuildLinks();
+    const auto found = Links.SignalsFrom.find(section);
+    return found == Links.SignalsFrom.end() ? none : found->second;
+}
+
+const std::vector<TPult::TJointLink>& TPult::JointsOn(int16_t section) const
+{
+    static const std::vector<TJointLink> none;
+    if (!Links.Valid)
+        BuildLinks();
+    const auto found = Links.Joints.find(section);
+    return found == Links.Joints.end() ? none : found->second;
 }
 
 TBanner* TPult::BannerAt(int x, int y)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Banner.h"
@@ -132,6 +133,21 @@ public:
     TSignal* FindSignal(std::string_view name) const { return FindByName(Signals, name); }
     TSwitch* FindSwitch(std::string_view name) const { return FindByName(Switches, name); }
 
+    // Reverse links, so that an event costs what it touches rather than a search of the panel: built
+    // from the lists when first asked after they changed (a load, a setter, a count), in list order.
+    // The signals whose approach section (SectionFrom) is the section with this identifier.
+    const std::vector<TSignal*>& SignalsFrom(int16_t section) const;
+    // The oversized joints on the section with this identifier, with their switches: for each
+    // switch in list order its plus joint, then its minus joint.
+    struct TJointLink {
+        TSwitch* Switch;
+        TOversizedJoint* Joint;
+    };
+    const std::vector<TJointLink>& JointsOn(int16_t section) const;
+    // For a change the lists do not show: an object read again in place, or a signal's approach
+    // or a switch's joint changed after loading.
+    void InvalidateLinks() { Links.Valid = false; }
+
     // The first banner in list order under the pixel (X, Y); it is marked as grabbed.
     TBanner* BannerAt(int x, int y);
 
@@ -198,12 +214,15 @@ private:
         if (object && index >= 0 && static_cast<size_t>(index) < list.size())
             object->SetPult(this);
         Put(list, index, std::move(object));
+        InvalidateLinks();
     }
     template <class T>
-    static void Resize(std::vector<T>& list, int count)
+    void Resize(std::vector<T>& list, int count)
     {
         list.resize(count > 0 ? static_cast<size_t>(count) : 0);
+        InvalidateLinks();
     }
+    void BuildLinks() const;
     template <class T>
     static T* FindByName(const std::vector<std::unique_ptr<T>>& list, std::string_view name)
     {
@@ -228,6 +247,13 @@ private:
     std::vector<TPultJoint> Joints;
     std::vector<TPultLabel> Labels;
     std::vector<std::unique_ptr<TBanner>> Banners;
+
+    struct TLinks {
+        bool Valid = false;
+        std::unordered_map<int16_t, std::vector<TSignal*>> SignalsFrom;
+        std::unordered_map<int16_t, std::vector<TJointLink>> Joints;
+    };
+    mutable TLinks Links;
 };
 
 // The newest live panel, for the windows; nullptr while none exists. The model itself reaches its

@@ -116,11 +116,9 @@ void TSection::LockApproached() const
     TPult* pult = GetPult();
     if (!pult)
         return;
-    for (int i = 0; i < pult->GetSignalCount(); ++i) {
-        TSignal* signal = pult->GetSignal(i);
-        if (signal && signal->SectionFrom == ID && signal->RouteLocked >= 0 && !signal->HasAnyFlag(sgFullyLocked))
+    for (TSignal* signal : pult->SignalsFrom(ID))
+        if (signal->RouteLocked >= 0 && !signal->HasAnyFlag(sgFullyLocked))
             signal->LockFully();
-    }
     // A train entering a route that ends at a signal locks that signal's route fully as well.
     if (const TRoute* route = GetRoute())
         if (TSignal* next = pult->GetSignal(route->NextSignal))
@@ -224,10 +222,8 @@ void TSection::OnFreed()
 void TSection::CheckPassedSignals()
 {
     TPult* pult = GetPult();
-    for (int i = 0; pult && i < pult->GetSignalCount(); ++i) {
-        TSignal* signal = pult->GetSignal(i);
-        if (!signal || signal->SectionFrom != ID)
-            continue;
+    static const std::vector<TSignal*> none;
+    for (TSignal* signal : pult ? pult->SignalsFrom(ID) : none) {
         const TSection* to = pult->GetSection(signal->SectionTo);
         if (!to || !to->IsOccupied())
             continue;
@@ -371,12 +367,10 @@ void TSection::SwitchBarrierOn()
 {
     if (!HasAnyFlag(sfBarrierRequested) || IsLocked())
         return;
-    const TPult* pult = GetPult();
-    for (int i = 0; pult && i < pult->GetSignalCount(); ++i) {
-        const TSignal* signal = pult->GetSignal(i);
-        if (signal && signal->SectionFrom == ID && (signal->RouteLocked >= 0 || signal->RouteToSetting >= 0))
-            return;
-    }
+    if (const TPult* pult = GetPult())
+        for (const TSignal* signal : pult->SignalsFrom(ID))
+            if (signal->RouteLocked >= 0 || signal->RouteToSetting >= 0)
+                return;
     IncludeFlags(sfBarrierOn);
 }
 
@@ -391,16 +385,9 @@ bool TSection::ClearBarrier()
 
 void TSection::CheckOversizedJoints() const
 {
-    const TPult* pult = GetPult();
-    for (int i = 0; pult && i < pult->GetSwitchCount(); ++i) {
-        const TSwitch* sw = pult->GetSwitch(i);
-        if (!sw)
-            continue;
-        if (sw->PlusOversizedJoint && sw->PlusOversizedJoint->OversizedSection == ID)
-            sw->PlusOversizedJoint->CheckRoute(pult, sw->Section);
-        if (sw->MinusOversizedJoint && sw->MinusOversizedJoint->OversizedSection == ID)
-            sw->MinusOversizedJoint->CheckRoute(pult, sw->Section);
-    }
+    if (const TPult* pult = GetPult())
+        for (const TPult::TJointLink& link : pult->JointsOn(ID))
+            link.Joint->CheckRoute(pult, link.Switch->Section);
 }
 
 void TSection::CancelSwitchAutoReturn() const

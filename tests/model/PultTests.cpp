@@ -534,3 +534,56 @@ TEST_F(Panel, LoadRestartsTheSwitchingAlarmButNotTheBell)
     auto latched = Read(PanelXml(R"(Flags="$000000C0" Width="1" Height="1")"));   // fault and bell-off
     EXPECT_EQ(sound.Events, std::vector<std::string>{"stop 3"});
 }
+
+TEST_F(Panel, ReverseLinksFollowEveryChangeOfTheLists)
+{
+    std::string xml = PanelXml("Width=\"1\" Height=\"1\"");
+    xml.replace(xml.find("<Signals/><Switches/>"), 21,
+                R"(<Signals><Signal ID="0" Name="А" SectionFrom="2"/><Signal ID="1" Name="Б" SectionFrom="5"/>)"
+                R"(<Signal ID="2" Name="В" SectionFrom="2"/></Signals>)"
+                R"(<Switches><Switch ID="0" Name="1" Section="1">)"
+                R"(<PlusOversizedJoint OversizedSection="4"/><MinusOversizedJoint OversizedSection="4"/></Switch>)"
+                R"(<Switch ID="1" Name="3" Section="3"><MinusOversizedJoint OversizedSection="4"/></Switch>)"
+                R"(</Switches>)");
+    auto pult = Read(xml);
+    auto names = [&](int16_t section) {
+        std::string text;
+        for (const TSignal* signal : pult->SignalsFrom(section))
+            text += signal->Name;
+        return text;
+    };
+    auto joints = [&](int16_t section) {
+        std::string text;
+        for (const TPult::TJointLink& link : pult->JointsOn(section))
+            text += link.Switch->Name + (link.Joint == link.Switch->PlusOversizedJoint.get() ? "+" : "-");
+        return text;
+    };
+    EXPECT_EQ(names(2), "АВ");
+    EXPECT_EQ(names(5), "Б");
+    EXPECT_EQ(names(0), "");
+    EXPECT_EQ(joints(4), "1+1-3-");
+    EXPECT_EQ(joints(1), "");
+
+    // A replaced signal, a shorter list, a longer one and an approach changed in place.
+    auto replacement = std::make_unique<TSignal>();
+    replacement->Name = "Г";
+    replacement->SectionFrom = 2;
+    pult->SetSignal(1, std::move(replacement));
+    EXPECT_EQ(names(2), "АГВ");
+    EXPECT_EQ(names(5), "");
+    pult->SetSignalCount(2);
+    EXPECT_EQ(names(2), "АГ");
+    pult->SetSignalCount(4);
+    EXPECT_EQ(names(2), "АГ");
+    pult->GetSignal(0)->SectionFrom = 7;
+    pult->InvalidateLinks();
+    EXPECT_EQ(names(2), "Г");
+    EXPECT_EQ(names(7), "А");
+    pult->SetSwitchCount(1);
+    EXPECT_EQ(joints(4), "1+1-");
+
+    // A document read again replaces them all.
+    pult->LoadFromXml(*hv::ParseXmlText(PanelXml("Width=\"1\" Height=\"1\""))->Root());
+    EXPECT_EQ(names(2), "");
+    EXPECT_EQ(joints(4), "");
+}
