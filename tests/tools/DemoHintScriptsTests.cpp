@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +24,7 @@
 #include "model/Region.h"
 #include "simulation/GameUnit.h"
 #include "xml/XmlText.h"
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -87,20 +87,6 @@ std::vector<TCellAt> PressedCells(const std::string& script)
 
 class DemoHintScripts : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        static std::atomic<int> counter{0};
-        Dir = fs::temp_directory_path() / ("hvx-hints-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(Dir);
-        OldDir = fs::current_path();
-        fs::current_path(Dir);
-    }
-    void TearDown() override
-    {
-        fs::current_path(OldDir);
-        fs::remove_all(Dir);
-    }
-
     ::testing::AssertionResult Play(const std::string& script, const std::string& seed)
     {
         std::ostringstream out, err;
@@ -116,8 +102,7 @@ protected:
         return TGame::FromDocument(*hv::ParseXmlText(hv::ReadWholeFile((Dir / (name + ".xml")).string())));
     }
 
-    fs::path Dir;
-    fs::path OldDir;
+    test::TScratchFolder Dir{"hvx-hints", test::TScratchFolder::TEnter::Yes};
 };
 
 TEST_F(DemoHintScripts, TheTraineeWhoWorksTheButtonTheNeighbourNamesTurnsTheBlock)

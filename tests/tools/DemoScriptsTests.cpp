@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "core/DateTime.h"
 #include "simulation/GameUnit.h"
 #include "xml/XmlText.h"
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -181,21 +181,6 @@ double SecondsAhead(const TDemoState& at, const TXmlNode& node, const char* attr
 
 class DemoScripts : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        static std::atomic<int> counter{0};
-        Dir = fs::temp_directory_path() / ("hvx-demo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(Dir);
-        // The scripts' save lines name their checkpoints relative to the working folder.
-        OldDir = fs::current_path();
-        fs::current_path(Dir);
-    }
-    void TearDown() override
-    {
-        fs::current_path(OldDir);
-        fs::remove_all(Dir);
-    }
-
     ::testing::AssertionResult Play(const std::string& script) const
     {
         std::string err;
@@ -217,8 +202,7 @@ protected:
         return TDemoState((Dir / (checkpoint + ".xml")).string(), checkpoint);
     }
 
-    fs::path Dir;
-    fs::path OldDir;
+    test::TScratchFolder Dir{"hvx-demo", test::TScratchFolder::TEnter::Yes};
 };
 
 constexpr uint32_t OddTrain = sfOdd | sfTrainRoute;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "model/Section.h"
 #include "simulation/GameUnit.h"
 #include "xml/XmlText.h"
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -115,21 +115,6 @@ void ExpectChat(const std::vector<TChatLine>& said, const std::vector<TExpectedL
 
 class HvxOrders : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        static std::atomic<int> counter{0};
-        Dir = fs::temp_directory_path() / ("hvx-orders-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(Dir);
-        // The scripts' save lines name their checkpoints relative to the working folder.
-        OldDir = fs::current_path();
-        fs::current_path(Dir);
-    }
-    void TearDown() override
-    {
-        fs::current_path(OldDir);
-        fs::remove_all(Dir);
-    }
-
     // The demo station with some of its text replaced, as a scenario of this test.
     std::string Variant(const std::vector<std::pair<std::string, std::string>>& edits) const
     {
@@ -167,8 +152,7 @@ protected:
     std::vector<TChatLine> Chat() const { return ParseChat(Result->Telephone().ChatText); }
     bool Busy(const TGame& game, int abonent) const { return game.Telephone().GetAbonent(abonent)->HasAnyFlag(abBusy); }
 
-    fs::path Dir;
-    fs::path OldDir;
+    test::TScratchFolder Dir{"hvx-orders", test::TScratchFolder::TEnter::Yes};
     std::unique_ptr<TGame> Result;
 };
 

@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "simulation/BinaryXml.h"
 #include "xml/XmlText.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -36,14 +37,8 @@ class HvxPackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Dir = std::filesystem::temp_directory_path() /
-              ("hvx-pack-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(Dir);
-        std::filesystem::create_directories(Dir);
         Write("scenario.xml", ScenarioXml);
     }
-    void TearDown() override { std::filesystem::remove_all(Dir); }
 
     std::string Path(const std::string& name) const { return (Dir / name).string(); }
     void Write(const std::string& name, const std::string& bytes) const
@@ -70,7 +65,7 @@ protected:
         return {status, err.str()};
     }
 
-    std::filesystem::path Dir;
+    test::TScratchFolder Dir{"hvx-pack"};
 };
 
 bool IsOneLine(const std::string& text)
@@ -166,7 +161,7 @@ TEST_F(HvxPackTest, FailuresPrintOneLineAndWriteNothing)
     }
     // Nothing was left beside the outputs either.
     size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Dir))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Dir.Dir()))
         ++files;
     EXPECT_EQ(files, 4u);
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "simulation/GameUnit.h"
 #include "simulation/SimulationFile.h"
 #include "xml/XmlText.h"
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -57,10 +57,6 @@ class HvxPanelActions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static std::atomic<int> counter{0};
-        Dir = fs::temp_directory_path() / ("hvx-panel-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(Dir);
-
         // A fresh game around the panel, written as the program writes a scenario.
         TGame game;
         game.Build = std::to_string(hv::GetBuildNumber());
@@ -69,7 +65,6 @@ protected:
         game.Pult().LoadFromXml(*hv::ParseXmlText(PanelXml)->Root());
         hv::SaveXmlFile(*game.ToDocument(), Path("scenario.xml"));
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     std::string Path(const std::string& name) const { return (Dir / name).string(); }
 
@@ -94,7 +89,7 @@ protected:
     // The game the run wrote.
     std::unique_ptr<TGame> Result() const { return TGame::FromDocument(*hv::LoadXmlFile(Path("out.xml"))); }
 
-    fs::path Dir;
+    test::TScratchFolder Dir{"hvx-panel"};
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <sys/wait.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "simulation/GameUnit.h"
 #include "simulation/SimulationFile.h"
 #include "xml/XmlText.h"
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -60,13 +60,8 @@ class HvxRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static std::atomic<int> counter{0};
-        Dir = fs::temp_directory_path() /
-              ("hvx-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(Dir);
         Start = ClockOf(SmallGame);
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     std::string Path(const std::string& name) const { return (Dir / name).string(); }
 
@@ -82,7 +77,7 @@ protected:
         return RunHvx({scenario, "--script", Write("script.txt", script), "--out", Path("out.xml"), "--seed", "5"});
     }
 
-    fs::path Dir;
+    test::TScratchFolder Dir{"hvx-run"};
     TDateTime Start = 0;
 };
 
@@ -305,7 +300,7 @@ TEST_F(HvxRun, BadFilesAreRefusedWithWhatAndWhereAndNoOutput)
     };
     const TCase cases[] = {
         {"missing scenario", {Path("nowhere.xml")}, "nowhere.xml"},
-        {"a folder", {Dir.string()}, Dir.string()},
+        {"a folder", {Dir.Dir().string()}, Dir.Dir().string()},
         {"not XML", {Write("junk.xml", "this is no scenario")}, "junk.xml"},
         {"broken XML", {Write("cut.xml", small.substr(0, small.size() / 2))}, "cut.xml"},
         {"no stop date", {Write("nodate.xml", noDate)}, "StopDateTime"},
