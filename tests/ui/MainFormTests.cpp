@@ -209,6 +209,14 @@ TEST_F(MainFormTest, OpeningSizesTheWindowToThePanelWidthOnly)
     EXPECT_GE(Form->PultBox()->height(), board.height());
     EXPECT_EQ(Form->PultBox()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(Form->PultBox()->horizontalScrollBar()->singleStep(), 80);
+    // The clock keeps to the right edge of the tool panel as the window widens.
+    Form->show();
+    for (int width : {1024, Form->maximumWidth()}) {
+        Form->resize(width, Form->height());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Form->TimeVisInform()->geometry().right() + 1, Form->ToolPanel()->width() - 8) << width;
+        EXPECT_EQ(Form->TimeVisInform()->size(), QSize(18 * 20, 27));
+    }
 }
 
 TEST_F(MainFormTest, TheClockShowsTheStateInItsColourAndAPressOnItToggles)
