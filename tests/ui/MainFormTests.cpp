@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -694,6 +696,19 @@ TEST_F(MainFormTest, APanelTooLargeForTheBoardIsRefusedWithoutTakingItsMemory)
             EXPECT_TRUE(Form->ToolPanel()->isHidden());
         }
         Form->CloseSimulation();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, TheLcdFontIsTheProcesssOwnAndArialBlackHasAHeavyStandIn)
+{
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Liquid Crystal Display")));
+    EXPECT_EQ(QFontInfo(Form->TimeVisInform()->font()).family(), QStringLiteral("Liquid Crystal Display"));
+    if (!QFontDatabase::families().contains(QStringLiteral("Arial Black"))) {
+        EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Arial Black"))).family(), QStringLiteral("DejaVu Sans"));
     }
 }
 
