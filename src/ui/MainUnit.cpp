@@ -485,8 +485,6 @@ void TMainForm::TimeClick()
 
 void TMainForm::PultBoardBoardTimer() { FSession->MainTick(ApplicationActive()); }
 
-void TMainForm::ShowTime() { FTimeVisInform->SetText(FSession->TimeText()); }
-
 void TMainForm::UpdateTimeState()
 {
     const bool running = FSession && FSession->IsRunning();

@@ -130,7 +130,6 @@ public:
     void SetFileName(const std::string& path) { FFileName = path; }
     void CloseSimulation();
     void TimeClick();
-    void ShowTime();
     void UpdateTimeState();
     // Whether the application counts as active (the clock colour, ActiveOnly, the auto pause's beep).
     virtual bool ApplicationActive() const;
