@@ -25,9 +25,9 @@ void Describe(const TXmlNode& n, std::string& out)
 {
     const TsdSymbolTable& symbols = n.Document().Symbols();
     out += std::to_string(static_cast<int>(n.Kind())) + '|' + symbols.Text(n.NameID) + '|' + symbols.Text(n.ValueID) +
-           '|' + symbols.Text(n.ExternalID) + '|' + symbols.Text(n.SystemLiteralID) + '|' +
-           symbols.Text(n.PublicLiteralID) + '|' + std::to_string(n.QuoteStyle) + std::to_string(n.ClosingStyle) +
-           std::to_string(n.SystemLiteralQuote) + std::to_string(n.PublicLiteralQuote) + '|' +
+           '|' + symbols.Text(n.DocType().ExternalID) + '|' + symbols.Text(n.DocType().SystemLiteralID) + '|' +
+           symbols.Text(n.DocType().PublicLiteralID) + '|' + std::to_string(n.QuoteStyle) + std::to_string(n.ClosingStyle) +
+           std::to_string(n.DocType().SystemLiteralQuote) + std::to_string(n.DocType().PublicLiteralQuote) + '|' +
            std::to_string(n.DirectNodeCount) + '|' + std::to_string(n.ValueIndex) + '|' +
            std::to_string(n.NodeCount()) + '\n';
     for (size_t i = 0; i < n.NodeCount(); ++i)

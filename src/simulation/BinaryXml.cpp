@@ -32,41 +32,6 @@ bool IsAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// UTF-8 of every code page 1251 byte, taken once from the shared codec: symbols of Cyrillic
-// text are converted a byte at a time without looking anything up.
-struct TCp1251Table {
-    char Bytes[256][4];
-    uint8_t Size[256];
-};
-
-const TCp1251Table& Cp1251Utf8Table()
-{
-    static const TCp1251Table table = [] {
-        TCp1251Table t{};
-        for (int b = 0; b < 256; ++b) {
-            const std::string utf8 = hv::Cp1251ToUtf8(std::string(1, static_cast<char>(b)));
-            t.Size[b] = static_cast<uint8_t>(std::min<size_t>(utf8.size(), 4));
-            std::memcpy(t.Bytes[b], utf8.data(), t.Size[b]);
-        }
-        return t;
-    }();
-    return table;
-}
-
-std::string Cp1251Text(std::string_view bytes)
-{
-    const TCp1251Table& table = Cp1251Utf8Table();
-    std::string out(bytes.size() * 4, '\0');
-    char* p = out.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        std::memcpy(p, table.Bytes[b], 4);
-        p += table.Size[b];
-    }
-    out.resize(static_cast<size_t>(p - out.data()));
-    return out;
-}
-
 void PutCardinal(std::string& out, uint32_t value)
 {
     while (value >= 0x80) {
@@ -117,9 +82,10 @@ void ForEachSymbol(const TXmlNode& node, F&& f)
     if (HasNameField(kind))
         f(node.NameID);
     if (kind == TsdNodeKind::DocType) {
-        f(node.ExternalID);
-        f(node.SystemLiteralID);
-        f(node.PublicLiteralID);
+        const TsdDocTypeFields& docType = node.DocType();
+        f(docType.ExternalID);
+        f(docType.SystemLiteralID);
+        f(docType.PublicLiteralID);
     }
     if (HasValueField(kind))
         f(node.ValueID);
@@ -222,6 +188,11 @@ private:
         for (uint32_t id = 1; id < Uses.size(); ++id) {
             if (Uses[id] == 0)
                 continue;
+            // A symbol read from a container and never changed goes back as it came.
+            if (Table.StoredBytes(id, Bytes[id])) {
+                TextBytes += Bytes[id].size();
+                continue;
+            }
             const std::string& text = Table.Text(id);
             if (IsAscii(text)) {
                 Bytes[id] = text;
@@ -270,7 +241,7 @@ private:
     void PutEntry(std::string& out, uint32_t id) const
     {
         const std::string_view bytes = Bytes[id];
-        PutCardinal(out, Table.Symbol(id).Style);
+        PutCardinal(out, Table.Style(id));
         PutCardinal(out, static_cast<uint32_t>(bytes.size()));
         out += bytes;
     }
@@ -315,14 +286,16 @@ private:
             PutReference(out, node.ValueID);
             PutCardinal(out, node.QuoteStyle);
             break;
-        case TsdNodeKind::DocType:
+        case TsdNodeKind::DocType: {
+            const TsdDocTypeFields& docType = node.DocType();
             PutReference(out, node.NameID);
-            PutReference(out, node.ExternalID);
-            PutReference(out, node.SystemLiteralID);
-            PutCardinal(out, node.SystemLiteralQuote);
-            PutReference(out, node.PublicLiteralID);
-            PutCardinal(out, node.PublicLiteralQuote);
+            PutReference(out, docType.ExternalID);
+            PutReference(out, docType.SystemLiteralID);
+            PutCardinal(out, docType.SystemLiteralQuote);
+            PutReference(out, docType.PublicLiteralID);
+            PutCardinal(out, docType.PublicLiteralQuote);
             break;
+        }
         case TsdNodeKind::QuotedText:
             PutReference(out, node.ValueID);
             PutCardinal(out, node.QuoteStyle);
@@ -378,11 +351,23 @@ public:
     size_t Remaining() const { return Data.size() - Pos; }
 
     // At most maxBytes groups of seven bits; five hold every 32-bit value.
-    uint32_t Cardinal(size_t maxBytes)
+    [[gnu::always_inline]] uint32_t Cardinal(size_t maxBytes)
     {
         // Nearly every number of a document fits in one byte.
-        if (Pos < Data.size() && static_cast<unsigned char>(Data[Pos]) < 0x80)
+        if (Pos < Data.size() && static_cast<unsigned char>(Data[Pos]) < 0x80) [[likely]]
             return static_cast<unsigned char>(Data[Pos++]);
+        // Symbol references past 127 take two.
+        if (Pos + 1 < Data.size() && static_cast<unsigned char>(Data[Pos + 1]) < 0x80) {
+            const uint32_t value = (static_cast<unsigned char>(Data[Pos]) & 0x7Fu) |
+                                   static_cast<uint32_t>(static_cast<unsigned char>(Data[Pos + 1])) << 7;
+            Pos += 2;
+            return value;
+        }
+        return LongCardinal(maxBytes);
+    }
+
+    [[gnu::noinline]] uint32_t LongCardinal(size_t maxBytes)
+    {
         uint32_t value = 0;
         for (size_t i = 0;; ++i) {
             if (Pos == Data.size())
@@ -398,10 +383,10 @@ public:
         }
     }
 
-    uint32_t TableCardinal() { return Cardinal(5); }
-    uint32_t NodeCardinal() { return Cardinal(4); }
+    [[gnu::always_inline]] uint32_t TableCardinal() { return Cardinal(5); }
+    [[gnu::always_inline]] uint32_t NodeCardinal() { return Cardinal(4); }
 
-    std::string_view Bytes(size_t count)
+    [[gnu::always_inline]] std::string_view Bytes(size_t count)
     {
         if (count > Remaining())
             Fail("unexpected end of data at position " + Where());
@@ -417,14 +402,15 @@ private:
             Listener.OnProgress(Base + Pos);
     }
 
-    uint32_t ReadEntry(TNativeXml& doc, std::string_view* raw = nullptr)
+    [[gnu::always_inline]] uint32_t ReadEntry(TNativeXml& doc, std::string_view* raw = nullptr)
     {
         const uint32_t style = TableCardinal();
         const std::string_view bytes = Bytes(TableCardinal());
         if (raw)
             *raw = bytes;
-        // Most symbols are plain ASCII, the same in both encodings.
-        return IsAscii(bytes) ? doc.Symbols().Append(bytes, style) : doc.Symbols().Append(Cp1251Text(bytes), style);
+        // The bytes stay where they are; they become text when the model first asks for it.
+        return doc.Symbols().AppendStored(static_cast<uint32_t>(bytes.data() - Data.data()),
+                                          static_cast<uint32_t>(bytes.size()), style);
     }
 
     void ReadTable(TNativeXml& doc)
@@ -446,26 +432,32 @@ private:
         }
     }
 
-    uint32_t Reference(TNativeXml& doc)
+    [[gnu::always_inline]] uint32_t Reference(TNativeXml& doc)
     {
         const uint32_t r = NodeCardinal();
         if (r == 0)
             return ReadEntry(doc);
-        if (r - 1 > doc.Symbols().Count())
-            Fail("string ID not found: " + std::to_string(r - 1));
+        if (r - 1 > doc.Symbols().Count()) [[unlikely]]
+            FailNumber("string ID not found: ", r - 1);
         return r - 1;
     }
 
-    uint8_t Style()
+    [[gnu::always_inline]] uint8_t Style()
     {
         const uint32_t v = NodeCardinal();
-        if (v > 0xFF)
-            Fail("style value " + std::to_string(v) + " out of range at position " + Where());
+        if (v > 0xFF) [[unlikely]]
+            FailNumber("style value out of range at position " + Where() + ": ", v);
         return static_cast<uint8_t>(v);
     }
 
+    // Failures of the hot paths build their message out of line.
+    [[noreturn, gnu::noinline, gnu::cold]] void FailNumber(const std::string& text, uint32_t value) const
+    {
+        Fail(text + std::to_string(value));
+    }
+
     // The child count of a container; the direct node count and value index must lie inside it.
-    uint32_t ContainerHeader(TXmlNode& node)
+    [[gnu::always_inline]] uint32_t ContainerHeader(TXmlNode& node)
     {
         const uint32_t count = NodeCardinal();
         const uint32_t direct = NodeCardinal();
@@ -477,8 +469,15 @@ private:
         return count;
     }
 
-    void ReadFields(TNativeXml& doc, TXmlNode& node, uint32_t& childCount)
+    [[gnu::always_inline]] void ReadFields(TNativeXml& doc, TXmlNode& node, uint32_t& childCount)
     {
+        // Most records are attributes.
+        if (node.Kind() == TsdNodeKind::Attribute) [[likely]] {
+            node.NameID = Reference(doc);
+            node.ValueID = Reference(doc);
+            node.QuoteStyle = Style();
+            return;
+        }
         switch (node.Kind()) {
         case TsdNodeKind::Element:
         case TsdNodeKind::DtdElement:
@@ -501,11 +500,14 @@ private:
         case TsdNodeKind::DocType:
             childCount = ContainerHeader(node);
             node.NameID = Reference(doc);
-            node.ExternalID = Reference(doc);
-            node.SystemLiteralID = Reference(doc);
-            node.SystemLiteralQuote = Style();
-            node.PublicLiteralID = Reference(doc);
-            node.PublicLiteralQuote = Style();
+        {
+            TsdDocTypeFields& docType = node.DocType();
+            docType.ExternalID = Reference(doc);
+            docType.SystemLiteralID = Reference(doc);
+            docType.SystemLiteralQuote = Style();
+            docType.PublicLiteralID = Reference(doc);
+            docType.PublicLiteralQuote = Style();
+        }
             break;
         case TsdNodeKind::QuotedText:
             node.ValueID = Reference(doc);
@@ -522,9 +524,9 @@ private:
         struct TOpen {
             TXmlNode* Node;
             uint32_t Expected;
+            uint32_t Count;
         };
         std::vector<TOpen> open;
-        TXmlNode* parent = nullptr;
         for (;;) {
             const uint32_t kind = NodeCardinal();
             if (kind == EndTagKind) {
@@ -538,7 +540,9 @@ private:
             if (NodesMade == MaxNodes)
                 Fail("more than " + std::to_string(MaxNodes) + " nodes at position " + Where());
             const auto nodeKind = static_cast<TsdNodeKind>(kind);
-            TXmlNode* node = parent ? parent->AppendNode(nodeKind) : doc.AddNode(nodeKind);
+            TXmlNode* node = open.empty() ? doc.PlaceNode(nullptr, 0, nodeKind)
+                                          : doc.PlaceNode(open.back().Node, open.back().Count - open.back().Expected,
+                                                          nodeKind);
             uint32_t childCount = 0;
             ReadFields(doc, *node, childCount);
             ++NodesMade;
@@ -553,8 +557,8 @@ private:
                 if (2 * (size_t{childCount} + others) > Remaining())
                     Fail("child count " + std::to_string(childCount) + " beyond the end of the data at position " +
                          Where());
-                node->ReserveNodes(childCount);
-                open.push_back({node, childCount});
+                doc.LayOutChildren(*node, childCount);
+                open.push_back({node, childCount, childCount});
                 Pending += childCount;
             } else {
                 // A finished node counts as one child of the container above; a container whose
@@ -566,7 +570,6 @@ private:
                     open.pop_back();
                 }
             }
-            parent = open.empty() ? nullptr : open.back().Node;
             if (NodesMade % 100 == 0)
                 Progress();
         }
@@ -695,17 +698,20 @@ void TsdBinaryXml::ReadDocument(std::string_view data)
         if (decoded.size() != plainSize)
             header.Fail("plain size mismatch: " + std::to_string(plainSize) + " bytes expected, " +
                         std::to_string(decoded.size()) + " decoded");
-        payload = decoded;
     } else if (payload.size() > MaxPayload) {
         header.Fail(PayloadTooLarge(payload.size(), MaxPayload));
+    } else {
+        decoded.assign(payload);
     }
 
     // The document's old content waits aside and comes back whole when the read fails; reading
-    // straight into the document spares a pass over the new tree.
+    // straight into the document spares a pass over the new tree. The document keeps the payload:
+    // its symbols are places in it.
     TNativeXml saved;
     saved.Swap(*Target);
     try {
-        TBinaryReader reader(Source, payload, payloadPos, MaxPayload / hv::PayloadBytesPerNode);
+        Target->Symbols().AdoptPayload(std::move(decoded));
+        TBinaryReader reader(Source, Target->Symbols().Payload(), payloadPos, MaxPayload / hv::PayloadBytesPerNode);
         reader.ReadPayload(*Target);
     } catch (...) {
         Target->Clear();

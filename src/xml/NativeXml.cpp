@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <bit>
+#include <cstdint>
 #include <new>
+#include <stdexcept>
+#include <type_traits>
 
 #include "core/Cp1251.h"
 #include "core/DateTime.h"
@@ -54,29 +58,66 @@ uint32_t TsdSymbolTable::Add(std::string_view text)
 
 uint32_t TsdSymbolTable::Append(std::string_view text, uint32_t style)
 {
-    Symbols.push_back({std::string(text), style});
-    return static_cast<uint32_t>(Symbols.size());
+    Texts.emplace_back(text);
+    Entries.push_back({0, NoText, static_cast<uint32_t>(Texts.size() - 1)});
+    ++Total;
+    if (style != 0)
+        Styles[Total] = style;
+    return Total;
 }
 
 void TsdSymbolTable::CatchUpIndex()
 {
-    if (Indexed == 0 && Symbols.size() > 1)
-        Index.reserve(Symbols.size());
+    if (Indexed == 0 && Total > 1)
+        Index.reserve(Total);
     // The first of equal texts keeps the index entry, so lookups find the oldest ID.
-    for (; Indexed < Symbols.size(); ++Indexed)
-        Index.emplace(std::string_view(Symbols[Indexed].Text), static_cast<uint32_t>(Indexed + 1));
+    for (; Indexed < Total; ++Indexed)
+        Index.emplace(std::string_view(Text(Indexed + 1)), Indexed + 1);
 }
 
 const std::string& TsdSymbolTable::Text(uint32_t id) const
 {
     static const std::string empty;
-    return id == 0 || id > Symbols.size() ? empty : Symbols[id - 1].Text;
+    if (id == 0 || id > Total)
+        return empty;
+    const TEntry& entry = Entries[id - 1];
+    if (entry.Text == NoText) {
+        const std::string_view bytes = std::string_view(PayloadBytes).substr(entry.Offset, entry.Length);
+        const bool ascii =
+            std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        Texts.push_back(ascii ? std::string(bytes) : hv::Cp1251ToUtf8(bytes));
+        // Converting once is not a change of the table: the text is what the bytes always meant.
+        const_cast<TEntry&>(entry).Text = static_cast<uint32_t>(Texts.size() - 1);
+    }
+    return Texts[entry.Text];
 }
+
+void TsdSymbolTable::KeepStyle(uint32_t style) { Styles[Total] = style; }
+
+uint32_t TsdSymbolTable::Style(uint32_t id) const
+{
+    const auto it = Styles.find(id);
+    return it == Styles.end() ? 0 : it->second;
+}
+
+bool TsdSymbolTable::StoredBytes(uint32_t id, std::string_view& bytes) const
+{
+    if (id == 0 || id > Total || Entries[id - 1].Length == NoText)
+        return false;
+    bytes = std::string_view(PayloadBytes).substr(Entries[id - 1].Offset, Entries[id - 1].Length);
+    return true;
+}
+
+void TsdSymbolTable::AdoptPayload(std::string payload) { PayloadBytes = std::move(payload); }
 
 void TsdSymbolTable::Clear()
 {
     Index.clear();
-    Symbols.clear();
+    Entries.clear();
+    Texts.clear();
+    Styles.clear();
+    PayloadBytes.clear();
+    Total = 0;
     Indexed = 0;
 }
 
@@ -153,11 +194,43 @@ std::string UnescapeXmlValue(std::string_view text)
 
 // --- nodes ---
 
-const std::string& TXmlNode::Name() const { return Doc->Symbols().Text(NameID); }
+using namespace hv::NodeStore;
 
-void TXmlNode::SetName(std::string_view name) { NameID = Doc->Symbols().Add(name); }
+static_assert(sizeof(TXmlNode) == NodeSize, "a node is kept to 32 bytes");
+static_assert(std::is_trivially_destructible_v<TXmlNode>, "nodes are freed with their block");
 
-const std::string& TXmlNode::ValueRaw() const { return Doc->Symbols().Text(ValueID); }
+void TNativeXml::TChunkFree::operator()(TsdNodeChunk* chunk) const
+{
+    ::operator delete(static_cast<void*>(chunk), std::align_val_t{ChunkBytes});
+}
+
+TNativeXml& TXmlNode::Document() const { return *ChunkOf(this)->Doc; }
+
+TXmlNode* TXmlNode::Parent() const { return ParentIndex == NoIndex ? nullptr : Document().NodeAt(ParentIndex); }
+
+TXmlNode* TXmlNode::Nodes(size_t index) const
+{
+    if (index >= ChildCount)
+        return nullptr;
+    const TNativeXml& doc = Document();
+    return doc.NodeAt(doc.ChildList[ChildBase + index]);
+}
+
+TsdDocTypeFields& TXmlNode::DocType() { return Document().DocTypes[OwnIndex()]; }
+
+const TsdDocTypeFields& TXmlNode::DocType() const
+{
+    static const TsdDocTypeFields none;
+    const auto& all = Document().DocTypes;
+    const auto it = all.find(OwnIndex());
+    return it == all.end() ? none : it->second;
+}
+
+const std::string& TXmlNode::Name() const { return Document().Symbols().Text(NameID); }
+
+void TXmlNode::SetName(std::string_view name) { NameID = Document().Symbols().Add(name); }
+
+const std::string& TXmlNode::ValueRaw() const { return Document().Symbols().Text(ValueID); }
 
 std::string TXmlNode::Value() const
 {
@@ -166,55 +239,113 @@ std::string TXmlNode::Value() const
 
 void TXmlNode::SetValue(std::string_view value)
 {
-    ValueID = NodeKind == TsdNodeKind::Attribute ? Doc->Symbols().Add(hv::EscapeXmlValue(value))
-                                                 : Doc->Symbols().Add(value);
+    TsdSymbolTable& symbols = Document().Symbols();
+    ValueID = NodeKind == TsdNodeKind::Attribute ? symbols.Add(hv::EscapeXmlValue(value)) : symbols.Add(value);
+}
+
+uint32_t TXmlNode::GrowList()
+{
+    std::vector<uint32_t>& list = Document().ChildList;
+    const uint32_t room = ListRoom != 0 ? 1u << ListRoom : ChildCount;
+    if (ChildCount == room) {
+        const auto bits = static_cast<uint8_t>(std::max(2u, std::bit_width(ChildCount)));
+        const uint32_t wanted = 1u << bits;
+        if (size_t{ChildBase} + room == list.size()) {
+            // The last list of all grows where it is.
+            list.resize(size_t{ChildBase} + wanted);
+        } else {
+            const auto base = static_cast<uint32_t>(list.size());
+            list.resize(list.size() + wanted);
+            std::copy_n(list.begin() + ChildBase, ChildCount, list.begin() + base);
+            ChildBase = base;
+        }
+        ListRoom = bits;
+    }
+    return ChildBase + ChildCount++;
+}
+
+void TXmlNode::ReserveNodes(size_t count)
+{
+    const uint32_t room = ListRoom != 0 ? 1u << ListRoom : ChildCount;
+    if (count <= room)
+        return;
+    std::vector<uint32_t>& list = Document().ChildList;
+    const auto bits = static_cast<uint8_t>(std::bit_width(static_cast<uint64_t>(count - 1)));
+    const auto base = static_cast<uint32_t>(list.size());
+    list.resize(list.size() + (size_t{1} << bits));
+    std::copy_n(list.begin() + ChildBase, ChildCount, list.begin() + base);
+    ChildBase = base;
+    ListRoom = bits;
 }
 
 TXmlNode* TXmlNode::AddNode(TsdNodeKind kind)
 {
-    TXmlNode* node = Doc->NewNode(kind);
-    node->ParentNode = this;
+    TNativeXml& doc = Document();
+    TXmlNode* node = doc.NewNode(kind);
+    node->ParentIndex = OwnIndex();
+    const uint32_t index = doc.NextIndex - 1;
+    const uint32_t last = GrowList();
+    std::vector<uint32_t>& list = doc.ChildList;
     if (kind == TsdNodeKind::Attribute) {
-        const auto at = static_cast<size_t>(std::clamp<int32_t>(DirectNodeCount, 0, static_cast<int32_t>(Children.size())));
-        Children.insert(Children.begin() + static_cast<std::ptrdiff_t>(at), node);
+        const auto at = ChildBase + static_cast<uint32_t>(std::clamp<int64_t>(DirectNodeCount, 0, last - ChildBase));
+        std::copy_backward(list.begin() + at, list.begin() + last, list.begin() + last + 1);
+        list[at] = index;
         ++DirectNodeCount;
     } else {
-        Children.push_back(node);
+        list[last] = index;
     }
     return node;
 }
 
 TXmlNode* TXmlNode::AppendNode(TsdNodeKind kind)
 {
-    TXmlNode* node = Doc->NewNode(kind);
-    node->ParentNode = this;
-    Children.push_back(node);
+    TNativeXml& doc = Document();
+    TXmlNode* node = doc.NewNode(kind);
+    node->ParentIndex = OwnIndex();
+    const uint32_t index = doc.NextIndex - 1;
+    doc.ChildList[GrowList()] = index;
     return node;
+}
+
+template <class F>
+TXmlNode* TXmlNode::FirstChild(F&& f) const
+{
+    const TNativeXml& doc = Document();
+    const uint32_t* list = doc.ChildList.data() + ChildBase;
+    for (uint32_t i = 0; i < ChildCount; ++i) {
+        TXmlNode* child = doc.NodeAt(list[i]);
+        if (f(*child))
+            return child;
+    }
+    return nullptr;
 }
 
 TXmlNode* TXmlNode::FindNode(std::string_view name) const
 {
-    for (const auto& child : Children)
-        if (child->NodeKind == TsdNodeKind::Element && child->Name() == name)
-            return child;
-    return nullptr;
+    return FirstChild([&](const TXmlNode& child) {
+        return child.NodeKind == TsdNodeKind::Element && child.Name() == name;
+    });
 }
 
 std::vector<TXmlNode*> TXmlNode::ChildElements() const
 {
     std::vector<TXmlNode*> out;
-    out.reserve(Children.size());
-    for (const auto& child : Children)
-        if (child->NodeKind == TsdNodeKind::Element)
-            out.push_back(child);
+    out.reserve(ChildCount);
+    FirstChild([&](TXmlNode& child) {
+        if (child.NodeKind == TsdNodeKind::Element)
+            out.push_back(&child);
+        return false;
+    });
     return out;
 }
 
 size_t TXmlNode::ElementCount() const
 {
     size_t n = 0;
-    for (const auto& child : Children)
-        n += child->NodeKind == TsdNodeKind::Element;
+    FirstChild([&](const TXmlNode& child) {
+        n += child.NodeKind == TsdNodeKind::Element;
+        return false;
+    });
     return n;
 }
 
@@ -227,10 +358,9 @@ TXmlNode* TXmlNode::NodeNew(std::string_view name)
 
 TXmlNode* TXmlNode::AttributeByName(std::string_view name) const
 {
-    for (const auto& child : Children)
-        if (child->NodeKind == TsdNodeKind::Attribute && child->Name() == name)
-            return child;
-    return nullptr;
+    return FirstChild([&](const TXmlNode& child) {
+        return child.NodeKind == TsdNodeKind::Attribute && child.Name() == name;
+    });
 }
 
 bool TXmlNode::ReadAttributeBool(std::string_view name, bool def) const
@@ -320,7 +450,7 @@ TXmlNode& TXmlNode::RequiredNode(std::string_view name) const
 std::string TXmlNode::Path() const
 {
     std::string path = Name();
-    for (const TXmlNode* p = ParentNode; p; p = p->ParentNode)
+    for (const TXmlNode* p = Parent(); p; p = p->Parent())
         if (p->NodeKind == TsdNodeKind::Element)
             path = p->Name() + "/" + path;
     return path;
@@ -328,37 +458,18 @@ std::string TXmlNode::Path() const
 
 // --- document ---
 
-struct TNativeXml::TNodeChunk {
-    static constexpr size_t Capacity = 256;
-
-    TNodeChunk() {}   // the storage stays uninitialised until a node is made in it
-    TNodeChunk(const TNodeChunk&) = delete;
-    TNodeChunk& operator=(const TNodeChunk&) = delete;
-    ~TNodeChunk()
-    {
-        for (size_t i = 0; i < Used; ++i)
-            At(i)->~TXmlNode();
-    }
-
-    void* Slot(size_t i) { return Storage + i * sizeof(TXmlNode); }
-    TXmlNode* At(size_t i) { return std::launder(reinterpret_cast<TXmlNode*>(Slot(i))); }
-
-    alignas(TXmlNode) std::byte Storage[Capacity * sizeof(TXmlNode)];
-    size_t Used = 0;
-};
-
 TNativeXml::TNativeXml() = default;
 
 TNativeXml::~TNativeXml() = default;
 
-TXmlNode* TNativeXml::NewNode(TsdNodeKind kind)
+void TNativeXml::AddChunk()
 {
-    if (NodeStore.empty() || NodeStore.back()->Used == TNodeChunk::Capacity)
-        NodeStore.push_back(std::unique_ptr<TNodeChunk>(new TNodeChunk));
-    TNodeChunk& chunk = *NodeStore.back();
-    TXmlNode* node = new (chunk.Slot(chunk.Used)) TXmlNode(*this, kind);
-    ++chunk.Used;
-    return node;
+    if (NextIndex > UINT32_MAX - ChunkSlots)
+        throw std::length_error("too many nodes for one document");
+    void* block = ::operator new(ChunkBytes, std::align_val_t{ChunkBytes});
+    Chunks.emplace_back(new (block) TsdNodeChunk{this, NextIndex});
+    CurrentChunk = static_cast<std::byte*>(block);
+    ++NextIndex;   // slot 0 is the block's own
 }
 
 std::unique_ptr<TNativeXml> TNativeXml::CreateForSaving(std::string_view rootName)
@@ -378,24 +489,26 @@ std::unique_ptr<TNativeXml> TNativeXml::CreateForLoading()
     return doc;
 }
 
-TXmlNode* TNativeXml::AddNode(TsdNodeKind kind)
-{
-    TopLevel.push_back(NewNode(kind));
-    return TopLevel.back();
-}
+TXmlNode* TNativeXml::AddNode(TsdNodeKind kind) { return PlaceNode(nullptr, 0, kind); }
 
 TXmlNode* TNativeXml::Root() const
 {
-    for (const auto& node : TopLevel)
-        if (node->Kind() == TsdNodeKind::Element)
+    for (const uint32_t index : TopLevel)
+        if (TXmlNode* node = NodeAt(index); node->Kind() == TsdNodeKind::Element)
             return node;
     return nullptr;
 }
 
 void TNativeXml::Clear()
 {
-    TopLevel.clear();
-    NodeStore.clear();
+    TopLevel = {};
+    Chunks.clear();
+    Chunks.shrink_to_fit();
+    CurrentChunk = nullptr;
+    ChildList = {};
+    DocTypes.clear();
+    NextIndex = 0;
+    Made = 0;
     SymbolTable.Clear();
 }
 
@@ -403,10 +516,14 @@ void TNativeXml::Swap(TNativeXml& other)
 {
     std::swap(SymbolTable, other.SymbolTable);
     std::swap(TopLevel, other.TopLevel);
-    std::swap(NodeStore, other.NodeStore);
-    // Every node names its document; after the swap the nodes must follow their new owner.
+    std::swap(Chunks, other.Chunks);
+    std::swap(CurrentChunk, other.CurrentChunk);
+    std::swap(NextIndex, other.NextIndex);
+    std::swap(Made, other.Made);
+    std::swap(ChildList, other.ChildList);
+    std::swap(DocTypes, other.DocTypes);
+    // Every block names its document; after the swap the blocks must follow their new owner.
     for (TNativeXml* doc : {this, &other})
-        for (const auto& chunk : doc->NodeStore)
-            for (size_t i = 0; i < chunk->Used; ++i)
-                chunk->At(i)->Doc = doc;
+        for (const auto& chunk : doc->Chunks)
+            chunk->Doc = doc;
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,34 +49,76 @@ enum class TsdWarnStyle : uint8_t {
 // "info", "hint", "warn", "fail".
 const char* WarnStyleName(TsdWarnStyle style);
 
-struct TsdSymbol {
-    std::string Text;
-    uint32_t Style = 0;
-};
-
 // Every name and value text of a document, each held once; ID 0 is the empty text, IDs 1.. are
-// the symbols in order of addition (the container's ranking depends on that order).
+// the symbols in order of addition (the container's ranking depends on that order). A document
+// read from a container keeps the decoded payload and its symbols as places in it: their code
+// page 1251 bytes become UTF-8 text only when first asked for, and go back to a container as
+// they came.
 class TsdSymbolTable {
 public:
+    TsdSymbolTable() = default;
+    TsdSymbolTable(const TsdSymbolTable&) = delete;
+    TsdSymbolTable& operator=(const TsdSymbolTable&) = delete;
+    TsdSymbolTable(TsdSymbolTable&&) noexcept = default;
+    TsdSymbolTable& operator=(TsdSymbolTable&&) noexcept = default;
+
+    // The ID of the symbol with these bytes, added when there is none; the empty text gives 0.
     uint32_t Add(std::string_view text);
     // Appends without looking for an equal symbol (the container's reader keeps duplicates).
     uint32_t Append(std::string_view text, uint32_t style = 0);
     // False when no symbol is stored under the ID.
-    bool Has(uint32_t id) const { return id == 0 || id <= Symbols.size(); }
+    bool Has(uint32_t id) const { return id <= Total; }
     const std::string& Text(uint32_t id) const;
-    const TsdSymbol& Symbol(uint32_t id) const { return Symbols[id - 1]; }
-    uint32_t Count() const { return static_cast<uint32_t>(Symbols.size()); }
+    uint32_t Style(uint32_t id) const;
+    uint32_t Count() const { return Total; }
     void Clear();
 
+    // For the container's reader: the decoded payload becomes the table's, and symbols are
+    // appended as places in it.
+    void AdoptPayload(std::string payload);
+    std::string_view Payload() const { return PayloadBytes; }
+    uint32_t AppendStored(uint32_t offset, uint32_t length, uint32_t style)
+    {
+        Entries.push_back({offset, length, NoText});
+        ++Total;
+        if (style != 0) [[unlikely]]
+            KeepStyle(style);
+        return Total;
+    }
+    void Reserve(size_t count) { Entries.reserve(count); }
+    // The code page 1251 bytes of a symbol that still lies in the payload; false for one added
+    // as text.
+    bool StoredBytes(uint32_t id, std::string_view& bytes) const;
+
 private:
+    static constexpr uint32_t NoText = UINT32_MAX;
+    struct TEntry {
+        uint32_t Offset;
+        uint32_t Length;   // NoText: the symbol was added as text, not read
+        uint32_t Text;     // index into Texts, or NoText while not yet converted
+    };
     // Brings the index up to the symbols appended since it was last used.
     void CatchUpIndex();
+    void KeepStyle(uint32_t style);
 
-    std::deque<TsdSymbol> Symbols;   // a deque keeps the texts in place for the index's views
+    std::string PayloadBytes;
+    std::vector<TEntry> Entries;                     // by ID - 1
+    mutable std::deque<std::string> Texts;           // a deque keeps the texts in place
+    std::unordered_map<uint32_t, uint32_t> Styles;   // by ID, only those that are not 0
+    uint32_t Total = 0;
     // Built on the first Add after appends, so that a reader appending a whole table pays
     // nothing for lookups it never makes.
     std::unordered_map<std::string_view, uint32_t> Index;
-    size_t Indexed = 0;              // leading symbols already in the index
+    uint32_t Indexed = 0;   // leading symbols already in the index
+};
+
+// The fields only a DocType node has.
+struct TsdDocTypeFields {
+    uint32_t ExternalID = 0;
+    uint32_t SystemLiteralID = 0;
+    uint32_t PublicLiteralID = 0;
+    uint8_t SystemLiteralQuote = 0;
+    uint8_t PublicLiteralQuote = 0;
 };
 
 // The coder pairs a document can be stored with (its CoderKind); any other value installs none.
@@ -87,15 +130,32 @@ constexpr uint8_t Aesz = 2;   // "aesz": compressed, then enciphered; the progra
 
 class TNativeXml;
 
+// The node store's blocks: 2048 slots of 32 bytes, each block aligned to its size so that a node
+// finds the block's first slot, which holds the document and the index of slot 0, from its own
+// address. Readers build hundreds of thousands of nodes, so making one is kept inline.
+namespace hv::NodeStore {
+constexpr size_t NodeSize = 32;
+constexpr uint32_t ChunkShift = 11;
+constexpr uint32_t ChunkSlots = 1u << ChunkShift;
+constexpr size_t ChunkBytes = ChunkSlots * NodeSize;
+}  // namespace hv::NodeStore
+
+struct TsdNodeChunk {
+    TNativeXml* Doc;
+    uint32_t FirstIndex;
+};
+
+// A node lives in its document's node store and is only made by the document; its child list
+// holds the indexes of its children in one list shared by the whole document. A large document
+// holds hundreds of thousands of nodes, so a node is kept to 32 bytes.
 class TXmlNode {
 public:
-    TXmlNode(TNativeXml& document, TsdNodeKind kind) : Doc(&document), NodeKind(kind) {}
     TXmlNode(const TXmlNode&) = delete;
     TXmlNode& operator=(const TXmlNode&) = delete;
 
     TsdNodeKind Kind() const { return NodeKind; }
-    TNativeXml& Document() const { return *Doc; }
-    TXmlNode* Parent() const { return ParentNode; }
+    TNativeXml& Document() const;
+    TXmlNode* Parent() const;
 
     // Name and value as texts; an attribute's value is held escaped and Value() unescapes it.
     const std::string& Name() const;
@@ -104,30 +164,26 @@ public:
     std::string Value() const;
     void SetValue(std::string_view value);
 
-    // Raw fields as the container stores them (the bytes kept together: a large document holds
-    // hundreds of thousands of nodes).
+    // Raw fields as the container stores them.
     uint32_t NameID = 0;
     uint32_t ValueID = 0;
     int32_t DirectNodeCount = 0;
     int32_t ValueIndex = -1;
     uint8_t QuoteStyle = 0;
     uint8_t ClosingStyle = 0;
-    // DocType only.
-    uint8_t SystemLiteralQuote = 0;
-    uint8_t PublicLiteralQuote = 0;
-    uint32_t ExternalID = 0;
-    uint32_t SystemLiteralID = 0;
-    uint32_t PublicLiteralID = 0;
+    // A DocType's own fields (any other node kind reads them empty).
+    TsdDocTypeFields& DocType();
+    const TsdDocTypeFields& DocType() const;
 
     // All child nodes, attributes first.
-    size_t NodeCount() const { return Children.size(); }
-    TXmlNode* Nodes(size_t index) const { return index < Children.size() ? Children[index] : nullptr; }
+    size_t NodeCount() const { return ChildCount; }
+    TXmlNode* Nodes(size_t index) const;
     // Appends a node of any kind (an attribute goes behind the other attributes).
     TXmlNode* AddNode(TsdNodeKind kind);
     // Appends a node of any kind at the end and leaves DirectNodeCount alone: for readers that
     // restore a stored child order and count as they were.
     TXmlNode* AppendNode(TsdNodeKind kind);
-    void ReserveNodes(size_t count) { Children.reserve(count); }
+    void ReserveNodes(size_t count);
 
     // Element operations.
     TXmlNode* FindNode(std::string_view name) const;     // first child element of that name
@@ -162,12 +218,34 @@ public:
 
 private:
     friend class TNativeXml;
+    static constexpr uint32_t NoIndex = UINT32_MAX;
 
-    TNativeXml* Doc;
+    explicit TXmlNode(TsdNodeKind kind) : NodeKind(kind) {}
+    static TsdNodeChunk* ChunkOf(const TXmlNode* node)
+    {
+        return reinterpret_cast<TsdNodeChunk*>(reinterpret_cast<uintptr_t>(node) &
+                                               ~uintptr_t{hv::NodeStore::ChunkBytes - 1});
+    }
+    uint32_t OwnIndex() const
+    {
+        const TsdNodeChunk* chunk = ChunkOf(this);
+        return chunk->FirstIndex + static_cast<uint32_t>((reinterpret_cast<uintptr_t>(this) -
+                                                          reinterpret_cast<uintptr_t>(chunk)) /
+                                                         hv::NodeStore::NodeSize);
+    }
+    // Makes room for one more child at the end of the list; gives its place in the child list.
+    uint32_t GrowList();
+    // Calls f with every child in order until it answers true; gives that child or nullptr.
+    template <class F>
+    TXmlNode* FirstChild(F&& f) const;
+
     TsdNodeKind NodeKind;
-    TXmlNode* ParentNode = nullptr;
-    // The nodes belong to the document's node store; this list only orders them.
-    std::vector<TXmlNode*> Children;
+    // How many children the list has room for: 1 << ListRoom, or exactly ChildCount when 0
+    // (a list laid out whole by a reader, or an empty one).
+    uint8_t ListRoom = 0;
+    uint32_t ParentIndex = NoIndex;
+    uint32_t ChildBase = 0;    // the first child's place in the document's child list
+    uint32_t ChildCount = 0;
 };
 
 class TNativeXml {
@@ -186,10 +264,35 @@ public:
     const TsdSymbolTable& Symbols() const { return SymbolTable; }
 
     size_t NodeCount() const { return TopLevel.size(); }
-    TXmlNode* Nodes(size_t index) const { return index < TopLevel.size() ? TopLevel[index] : nullptr; }
+    TXmlNode* Nodes(size_t index) const { return index < TopLevel.size() ? NodeAt(TopLevel[index]) : nullptr; }
     TXmlNode* AddNode(TsdNodeKind kind);
     // The first top-level element.
     TXmlNode* Root() const;
+
+    // For readers that know how many children a container has before they come: lays out the
+    // whole child list at once, then PlaceNode makes each child in its place. A document being
+    // built this way is not read before it is complete.
+    void LayOutChildren(TXmlNode& parent, uint32_t count)
+    {
+        parent.ChildBase = static_cast<uint32_t>(ChildList.size());
+        parent.ChildCount = count;
+        parent.ListRoom = 0;
+        ChildList.resize(ChildList.size() + count);
+    }
+    TXmlNode* PlaceNode(TXmlNode* parent, uint32_t position, TsdNodeKind kind)
+    {
+        TXmlNode* node = NewNode(kind);
+        const uint32_t index = NextIndex - 1;
+        if (parent) {
+            node->ParentIndex = parent->OwnIndex();
+            ChildList[parent->ChildBase + position] = index;
+        } else {
+            TopLevel.push_back(index);
+        }
+        return node;
+    }
+    // Every node made so far, in the order made.
+    size_t TotalNodeCount() const { return Made; }
 
     // Empties the document: no symbols, no nodes.
     void Clear();
@@ -213,15 +316,38 @@ public:
 
 private:
     friend class TXmlNode;
-    struct TNodeChunk;
+    struct TChunkFree {
+        void operator()(TsdNodeChunk* chunk) const;
+    };
 
-    // Every node of the document is made here and lives until Clear or the document's end, so
-    // that a large tree costs neither an allocation per node nor a recursion to free it.
-    TXmlNode* NewNode(TsdNodeKind kind);
+    // Nodes are made in blocks that never move, so a node stays where it is while the document
+    // grows; a block's first slot tells its nodes which document and which indexes they have.
+    TXmlNode* NewNode(TsdNodeKind kind)
+    {
+        using namespace hv::NodeStore;
+        if ((NextIndex & (ChunkSlots - 1)) == 0)
+            AddChunk();
+        TXmlNode* node = new (CurrentChunk + (NextIndex & (ChunkSlots - 1)) * NodeSize) TXmlNode(kind);
+        ++NextIndex;
+        ++Made;
+        return node;
+    }
+    void AddChunk();
+    TXmlNode* NodeAt(uint32_t index) const
+    {
+        using namespace hv::NodeStore;
+        auto* block = reinterpret_cast<std::byte*>(Chunks[index >> ChunkShift].get());
+        return std::launder(reinterpret_cast<TXmlNode*>(block + (index & (ChunkSlots - 1)) * NodeSize));
+    }
 
     TsdSymbolTable SymbolTable;
-    std::vector<TXmlNode*> TopLevel;
-    std::vector<std::unique_ptr<TNodeChunk>> NodeStore;
+    std::vector<uint32_t> TopLevel;
+    std::vector<std::unique_ptr<TsdNodeChunk, TChunkFree>> Chunks;
+    std::byte* CurrentChunk = nullptr;
+    uint32_t NextIndex = 0;
+    size_t Made = 0;
+    std::vector<uint32_t> ChildList;                          // every node's children, by index
+    std::unordered_map<uint32_t, TsdDocTypeFields> DocTypes;  // by node index
 };
 
 namespace hv {

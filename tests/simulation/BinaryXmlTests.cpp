@@ -69,9 +69,9 @@ std::string Describe(const TNativeXml& doc)
         if (IsContainerKind(n.Kind()))
             out += " d=" + std::to_string(n.DirectNodeCount) + " i=" + std::to_string(n.ValueIndex);
         if (n.Kind() == TsdNodeKind::DocType)
-            out += " e=" + n.Document().Symbols().Text(n.ExternalID) +
-                   " s=" + n.Document().Symbols().Text(n.SystemLiteralID) + "/" + std::to_string(n.SystemLiteralQuote) +
-                   " p=" + n.Document().Symbols().Text(n.PublicLiteralID) + "/" + std::to_string(n.PublicLiteralQuote);
+            out += " e=" + n.Document().Symbols().Text(n.DocType().ExternalID) +
+                   " s=" + n.Document().Symbols().Text(n.DocType().SystemLiteralID) + "/" + std::to_string(n.DocType().SystemLiteralQuote) +
+                   " p=" + n.Document().Symbols().Text(n.DocType().PublicLiteralID) + "/" + std::to_string(n.DocType().PublicLiteralQuote);
         out += "\n";
         for (size_t i = 0; i < n.NodeCount(); ++i)
             walk(*n.Nodes(i), depth + 1);

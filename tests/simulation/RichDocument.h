@@ -14,10 +14,10 @@ inline std::unique_ptr<TNativeXml> MakeRichDocument()
     auto doc = TNativeXml::CreateForSaving("Game");
     TXmlNode* docType = doc->AddNode(TsdNodeKind::DocType);
     docType->SetName("Game");
-    docType->ExternalID = doc->Symbols().Add("SYSTEM");
-    docType->SystemLiteralID = doc->Symbols().Add("game.dtd");
-    docType->SystemLiteralQuote = 1;
-    docType->PublicLiteralID = doc->Symbols().Add("-//Holvastrin//Game");
+    docType->DocType().ExternalID = doc->Symbols().Add("SYSTEM");
+    docType->DocType().SystemLiteralID = doc->Symbols().Add("game.dtd");
+    docType->DocType().SystemLiteralQuote = 1;
+    docType->DocType().PublicLiteralID = doc->Symbols().Add("-//Holvastrin//Game");
     TXmlNode* dtd = docType->AddNode(TsdNodeKind::DtdElement);
     dtd->SetName("Pult");
     dtd->ClosingStyle = 1;
