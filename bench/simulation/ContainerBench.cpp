@@ -1,18 +1,27 @@
-// Saves and loads a large generated "Game" document through the "aesz" container, and puts the
-// same payload through compress2 (level 9) plus AES-128 ECB alone, and through AES plus
-// uncompress alone. After the runs it prints how the container compares with the bare codec.
+// Saves and loads two documents through the "aesz" container beside the bare codec the
+// container rests on (compress2 at level 9 plus AES-128 ECB for saving, AES plus uncompress for
+// loading): a station generated from the demo's own panel, as large as a big scenario and
+// compressing as real files do, and a large document of random values that compresses poorly.
+// Each repetition times the container and the bare codec in turn on the same data, and the
+// program ends with the goals, computed from the medians over the repetitions.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include "core/Format.h"
 #include "simulation/BinaryXml.h"
 #include "simulation/Coders.h"
 #include "xml/NativeXml.h"
@@ -23,8 +32,9 @@ namespace {
 // Any key serves for timing; the program's own stays in one place.
 const std::string Key = "00112233445566778899AABBCCDDEEFF";
 
-// A station of the size a large scenario reaches: thousands of panel objects with the attribute
-// mix the model writes (indexes, hex flags, coordinates, Cyrillic names, dates), a long chat.
+// Thousands of panel objects with the attribute mix the model writes (indexes, hex flags,
+// coordinates, Cyrillic names, dates) and a long chat, every value drawn at random: a document far
+// harder to compress than a real one (about 3.5:1).
 std::unique_ptr<TNativeXml> MakeLargeGame()
 {
     std::mt19937 random(20240601);
@@ -71,25 +81,82 @@ std::unique_ptr<TNativeXml> MakeLargeGame()
     return doc;
 }
 
-struct TFixture {
-    std::unique_ptr<TNativeXml> Doc = MakeLargeGame();
+// Indexes into the panel's lists and coordinates: each copy of the station gets its own.
+bool IsIndexAttribute(const std::string& name)
+{
+    return name == "ID" || name.ends_with("ID") || name == "X" || name.starts_with("Section") ||
+           name.starts_with("Signal") || name == "Switch" || name == "Crossing" || name == "EC";
+}
+
+void CopyChildren(const TXmlNode& from, TXmlNode& to, int64_t shift)
+{
+    for (size_t i = 0; i < from.NodeCount(); ++i) {
+        const TXmlNode& child = *from.Nodes(i);
+        if (child.Kind() == TsdNodeKind::Attribute) {
+            const std::string value = child.Value();
+            int64_t number = 0;
+            if (shift != 0 && IsIndexAttribute(child.Name()) && hv::ParseInteger(value, number) && number >= 0)
+                to.WriteAttributeInteger(child.Name(), number + shift);
+            else
+                to.WriteAttributeString(child.Name(), value);
+        } else if (child.Kind() == TsdNodeKind::Element) {
+            CopyChildren(child, *to.NodeNew(child.Name()), shift);
+        }
+    }
+}
+
+// The demo station's panel laid out Copies times side by side (every list holds each copy's
+// objects with their indexes shifted), with the demo's game settings, layout and timetable once.
+constexpr int StationCopies = 12;
+
+std::unique_ptr<TNativeXml> MakeStation(size_t& objects)
+{
+    const auto demo = hv::LoadXmlFile((std::filesystem::path(HOLVASTRIN_SOURCE_DIR) / "scenarios" / "demo.xml").string());
+    const TXmlNode& game = *demo->Root();
+    auto doc = TNativeXml::CreateForSaving("Game");
+    TXmlNode& root = *doc->Root();
+    objects = 0;
+    for (size_t i = 0; i < game.NodeCount(); ++i) {
+        const TXmlNode& part = *game.Nodes(i);
+        if (part.Kind() == TsdNodeKind::Attribute) {
+            root.WriteAttributeString(part.Name(), part.Value());
+            continue;
+        }
+        if (part.Name() != "Pult") {
+            CopyChildren(part, *root.NodeNew(part.Name()), 0);
+            continue;
+        }
+        TXmlNode& pult = *root.NodeNew("Pult");
+        for (size_t k = 0; k < part.NodeCount(); ++k) {
+            const TXmlNode& list = *part.Nodes(k);
+            if (list.Kind() == TsdNodeKind::Attribute) {
+                pult.WriteAttributeString(list.Name(), list.Value());
+                continue;
+            }
+            TXmlNode& copies = *pult.NodeNew(list.Name());
+            CopyChildren(list, copies, 0);   // the list's own attributes and the first copy
+            const size_t perCopy = list.ElementCount();
+            copies.ReserveNodes(perCopy * StationCopies);
+            for (int c = 1; c < StationCopies; ++c)
+                for (const TXmlNode* object : list.ChildElements())
+                    CopyChildren(*object, *copies.NodeNew(object->Name()), static_cast<int64_t>(c) * 1000);
+            objects += perCopy * StationCopies;
+        }
+    }
+    return doc;
+}
+
+struct TDocument {
+    std::string Name;
+    std::unique_ptr<TNativeXml> Doc;
+    size_t Objects = 0;
     std::string Payload;     // symbol table and node stream, as the container codes them
     std::string Container;   // "aesz"
     std::string Coded;       // the payload through compress2 and AES alone
     size_t TextSize = 0;
-    TFixture()
-    {
-        TextSize = hv::ToXmlText(*Doc).size();
-        Payload = hv::WriteBinaryData(*Doc, TsdCoderKind::None, {}).substr(10);
-        Container = hv::WriteBinaryData(*Doc, TsdCoderKind::Aesz, Key);
-    }
 };
 
-TFixture& Fixture()
-{
-    static TFixture fixture;
-    return fixture;
-}
+TDocument& Document(const std::string& name);
 
 void Cipher(bool encrypt, const unsigned char* in, unsigned char* out, size_t size)
 {
@@ -133,91 +200,152 @@ std::string BareDecode(const std::string& coded, size_t plainSize)
     return out;
 }
 
-void SetCounters(benchmark::State& state)
+TDocument Prepare(const std::string& name, std::unique_ptr<TNativeXml> doc, size_t objects)
 {
-    state.counters["text_MB"] = static_cast<double>(Fixture().TextSize) / 1e6;
-    state.counters["payload_MB"] = static_cast<double>(Fixture().Payload.size()) / 1e6;
-    state.counters["file_MB"] = static_cast<double>(Fixture().Container.size()) / 1e6;
+    TDocument d;
+    d.Name = name;
+    d.Doc = std::move(doc);
+    d.Objects = objects;
+    d.TextSize = hv::ToXmlText(*d.Doc).size();
+    d.Payload = hv::WriteBinaryData(*d.Doc, TsdCoderKind::None, {}).substr(10);
+    d.Container = hv::WriteBinaryData(*d.Doc, TsdCoderKind::Aesz, Key);
+    d.Coded = BareEncode(d.Payload);
+    return d;
 }
 
-void BM_ContainerSave(benchmark::State& state)
+TDocument& Document(const std::string& name)
 {
-    const TNativeXml& doc = *Fixture().Doc;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(hv::WriteBinaryData(doc, TsdCoderKind::Aesz, Key));
-    SetCounters(state);
+    static std::map<std::string, TDocument> documents;
+    auto it = documents.find(name);
+    if (it == documents.end()) {
+        size_t objects = 0;
+        auto doc = name == "station" ? MakeStation(objects) : MakeLargeGame();
+        if (name != "station")
+            objects = 42000;   // cells and panel objects of the random document
+        it = documents.emplace(name, Prepare(name, std::move(doc), objects)).first;
+    }
+    return it->second;
 }
 
-void BM_BareCompressAndCipher(benchmark::State& state)
+using TClock = std::chrono::steady_clock;
+
+double Seconds(TClock::time_point from) { return std::chrono::duration<double>(TClock::now() - from).count(); }
+
+void SetCounters(benchmark::State& state, const TDocument& d, double container, double bare)
 {
-    const std::string& payload = Fixture().Payload;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BareEncode(payload));
-    SetCounters(state);
+    state.counters["objects"] = static_cast<double>(d.Objects);
+    state.counters["text_MB"] = static_cast<double>(d.TextSize) / 1e6;
+    state.counters["payload_MB"] = static_cast<double>(d.Payload.size()) / 1e6;
+    state.counters["file_MB"] = static_cast<double>(d.Container.size()) / 1e6;
+    state.counters["compression"] = static_cast<double>(d.Payload.size()) / static_cast<double>(d.Container.size());
+    state.counters["container_ms"] = container * 1e3 / static_cast<double>(state.iterations());
+    state.counters["bare_ms"] = bare * 1e3 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = container / bare;
 }
 
-void BM_ContainerLoad(benchmark::State& state)
+// Each iteration saves through the container, then codes the same payload bare; the time shown
+// is the container's.
+void BM_Save(benchmark::State& state, const std::string& name)
 {
-    const std::string& file = Fixture().Container;
+    const TDocument& d = Document(name);
+    double container = 0;
+    double bare = 0;
+    for (auto _ : state) {
+        auto start = TClock::now();
+        benchmark::DoNotOptimize(hv::WriteBinaryData(*d.Doc, TsdCoderKind::Aesz, Key));
+        const double once = Seconds(start);
+        container += once;
+        start = TClock::now();
+        benchmark::DoNotOptimize(BareEncode(d.Payload));
+        bare += Seconds(start);
+        state.SetIterationTime(once);
+    }
+    SetCounters(state, d, container, bare);
+}
+
+// Each iteration opens the container into a new document, then decodes the same file bare.
+// Freeing the tree is the caller's business, not the reader's, and is left out.
+void BM_Load(benchmark::State& state, const std::string& name)
+{
+    const TDocument& d = Document(name);
+    double container = 0;
+    double bare = 0;
     for (auto _ : state) {
         auto doc = TNativeXml::CreateForLoading();
         doc->SetCoderKind(TsdCoderKind::Aesz);
         doc->KeyText = Key;
-        hv::ReadBinaryData(*doc, file);
+        auto start = TClock::now();
+        hv::ReadBinaryData(*doc, d.Container);
         benchmark::DoNotOptimize(doc->Root());
-        // Freeing the tree is the caller's business, not the reader's.
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
+        const double once = Seconds(start);
+        container += once;
+        start = TClock::now();
+        benchmark::DoNotOptimize(BareDecode(d.Coded, d.Payload.size()));
+        bare += Seconds(start);
+        state.SetIterationTime(once);
     }
-    SetCounters(state);
+    SetCounters(state, d, container, bare);
 }
 
-void BM_BareDecipherAndUncompress(benchmark::State& state)
-{
-    const std::string coded = BareEncode(Fixture().Payload);
-    const size_t plain = Fixture().Payload.size();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BareDecode(coded, plain));
-    SetCounters(state);
-}
+constexpr int Repetitions = 5;
 
-BENCHMARK(BM_ContainerSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareCompressAndCipher)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ContainerLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareDecipherAndUncompress)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// Keeps the mean real time of each run beside the console output.
-class TRatioReporter : public benchmark::ConsoleReporter {
+// Keeps the ratio of every repetition and prints the console output as usual.
+class TGoalReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                if (const auto it = run.counters.find("ratio"); it != run.counters.end())
+                    Ratios[run.run_name.function_name].push_back(it->second.value);
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> Times;
+    // The median ratio of a benchmark's repetitions, or -1 when it did not run.
+    double Median(const std::string& name) const
+    {
+        const auto it = Ratios.find(name);
+        if (it == Ratios.end() || it->second.empty())
+            return -1;
+        std::vector<double> values = it->second;
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+    std::map<std::string, std::vector<double>> Ratios;
 };
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    for (const std::string name : {"station", "random"}) {
+        benchmark::RegisterBenchmark(("save/" + name).c_str(), BM_Save, name)
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(Repetitions);
+        benchmark::RegisterBenchmark(("load/" + name).c_str(), BM_Load, name)
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(Repetitions);
+    }
     benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    TGoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* a, const char* b) {
-        const auto x = reporter.Times.find(a);
-        const auto y = reporter.Times.find(b);
-        return x == reporter.Times.end() || y == reporter.Times.end() ? -1.0 : x->second / y->second;
+    struct TGoal {
+        const char* Name;
+        const char* Benchmark;
+        double Target;
+        const char* Against;
     };
-    const double save = ratio("BM_ContainerSave/min_time:2.000", "BM_BareCompressAndCipher/min_time:2.000");
-    const double load = ratio("BM_ContainerLoad/min_time:2.000", "BM_BareDecipherAndUncompress/min_time:2.000");
-    if (save > 0)
-        std::printf("save / bare compress2+AES: %.3f (goal 1.2)\n", save);
-    if (load > 0)
-        std::printf("load / bare AES+uncompress: %.3f (goal 1.5)\n", load);
+    const TGoal goals[] = {
+        {"load station", "load/station", 1.5, "bare AES + inflate"},
+        {"save station", "save/station", 1.2, "bare zlib 9 + AES"},
+        {"load random", "load/random", 1.5, "bare AES + inflate"},
+        {"save random", "save/random", 1.2, "bare zlib 9 + AES"},
+    };
+    for (const TGoal& goal : goals) {
+        const double measured = reporter.Median(goal.Benchmark);
+        if (measured < 0)
+            continue;
+        std::printf("goal %s: %.2fx %s (target %.1fx) %s\n", goal.Name, measured, goal.Against, goal.Target,
+                    measured <= goal.Target ? "met" : "missed");
+    }
     benchmark::Shutdown();
     return 0;
 }
