@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-          qt6-base-dev qt6-multimedia-dev libgl-dev
+          qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev
           zlib1g-dev libssl-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth xdotool python3)
 if [[ "${HOLVASTRIN_EXTRA_PACKAGES:-}" != "" ]]; then

@@ -4,7 +4,10 @@
 #include <memory>
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QProxyStyle>
+#include <QTranslator>
 
 #include "ui/BrackingBlockCalculatorUnit.h"
 #include "ui/MainUnit.h"
@@ -51,6 +54,12 @@ int main(int argc, char** argv)
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     THolvastrinApplication app(argc, argv);
     QApplication::setStyle(new THintStyle);
+    // The platform's own choosers and boxes speak Russian like the rest of the program; without
+    // the translations installed they stay as Qt ships them.
+    QTranslator platformTexts;
+    if (platformTexts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&platformTexts);
 
     TMainForm form;
     // The program runs until its main window closes, whatever tool windows are still shown.
