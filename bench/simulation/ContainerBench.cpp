@@ -150,6 +150,7 @@ struct TDocument {
     std::string Name;
     std::unique_ptr<TNativeXml> Doc;
     size_t Objects = 0;
+    size_t Nodes = 0;
     std::string Payload;     // symbol table and node stream, as the container codes them
     std::string Container;   // "aesz"
     std::string Coded;       // the payload through compress2 and AES alone
@@ -210,6 +211,11 @@ TDocument Prepare(const std::string& name, std::unique_ptr<TNativeXml> doc, size
     d.Payload = hv::WriteBinaryData(*d.Doc, TsdCoderKind::None, {}).substr(10);
     d.Container = hv::WriteBinaryData(*d.Doc, TsdCoderKind::Aesz, Key);
     d.Coded = BareEncode(d.Payload);
+    TNativeXml back;
+    back.SetCoderKind(TsdCoderKind::Aesz);
+    back.KeyText = Key;
+    hv::ReadBinaryData(back, d.Container);
+    d.Nodes = back.TotalNodeCount();
     return d;
 }
 
@@ -234,6 +240,7 @@ double Seconds(TClock::time_point from) { return std::chrono::duration<double>(T
 void SetCounters(benchmark::State& state, const TDocument& d, double container, double bare)
 {
     state.counters["objects"] = static_cast<double>(d.Objects);
+    state.counters["nodes"] = static_cast<double>(d.Nodes);
     state.counters["text_MB"] = static_cast<double>(d.TextSize) / 1e6;
     state.counters["payload_MB"] = static_cast<double>(d.Payload.size()) / 1e6;
     state.counters["file_MB"] = static_cast<double>(d.Container.size()) / 1e6;

@@ -781,3 +781,26 @@ TEST_F(ScenarioFileTest, FilesTooLargeForThePayloadLimitAreRefusedUnread)
         }
     }
 }
+
+TEST(BinaryXmlRead, AReadDocumentWritesBackWhatItReadAndCanBeChanged)
+{
+    const auto rich = MakeRichDocument();
+    for (const uint8_t kind : {TsdCoderKind::None, TsdCoderKind::Zlib, TsdCoderKind::Aesz}) {
+        const std::string bytes = hv::WriteBinaryData(*rich, kind, TestKey);
+        auto doc = ReadBack(bytes, kind);
+        // Symbols still held as the file's bytes go back unchanged, none of them read as text.
+        EXPECT_EQ(Describe(*ReadBack(hv::WriteBinaryData(*doc, kind, TestKey), kind)), Describe(*rich)) << int(kind);
+
+        // Lists laid out whole by the reader grow, texts are found among the file's symbols.
+        TXmlNode& root = *doc->Root();
+        TXmlNode& sections = *root.FindNode("Pult")->FindNode("Sections");
+        sections.NodeNew("Section")->WriteAttributeString("Name", "1П");
+        root.WriteAttributeString("Added", "Учебная станция «Север»");
+        EXPECT_EQ(doc->Symbols().Add("Section"), sections.Nodes(0)->NameID);
+        ASSERT_EQ(sections.ElementCount(), 5u);
+        EXPECT_EQ(sections.ChildElements()[4]->ReadAttributeString("Name"), "1П");
+        EXPECT_EQ(root.Nodes(static_cast<size_t>(root.DirectNodeCount - 1))->Name(), "Added");
+        EXPECT_EQ(root.ReadAttributeString("Added"), root.ReadAttributeString("Name"));
+        EXPECT_EQ(Describe(*ReadBack(hv::WriteBinaryData(*doc, kind, TestKey), kind)), Describe(*doc)) << int(kind);
+    }
+}

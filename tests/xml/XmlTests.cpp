@@ -181,3 +181,44 @@ TEST(XmlText, FilesAboveTheBoundAreRefusedUnread)
     // A device has no size to ask for: it is read up to the bound and refused there.
     EXPECT_THROW(::hv::ReadWholeFile("/dev/zero", 1 << 16), ELoadError);
 }
+
+TEST(NativeXml, NodesKeepTheirPlaceParentAndDocumentAcrossManyBlocks)
+{
+    // Enough nodes for several of the store's blocks, lists that grow while others grow after
+    // them, and attributes inserted ahead of children added earlier.
+    auto doc = TNativeXml::CreateForSaving("Game");
+    TXmlNode& root = *doc->Root();
+    std::vector<TXmlNode*> lists;
+    for (int k = 0; k < 3; ++k)
+        lists.push_back(root.NodeNew("List" + std::to_string(k)));
+    for (int i = 0; i < 3000; ++i)
+        for (int k = 0; k < 3; ++k) {
+            TXmlNode* item = lists[static_cast<size_t>(k)]->NodeNew("Item");
+            item->WriteAttributeInteger("N", i);
+            if (i % 1000 == 999)
+                lists[static_cast<size_t>(k)]->WriteAttributeInteger("Mark" + std::to_string(i), k);
+        }
+    TNativeXml other;
+    other.Swap(*doc);
+    ASSERT_EQ(doc->Root(), nullptr);
+    TXmlNode& moved = *other.Root();
+    EXPECT_EQ(&moved, &root);   // nodes never move
+    for (int k = 0; k < 3; ++k) {
+        const TXmlNode& list = *moved.FindNode("List" + std::to_string(k));
+        ASSERT_EQ(list.NodeCount(), 3003u);
+        EXPECT_EQ(list.DirectNodeCount, 3);
+        for (int m = 0; m < 3; ++m) {
+            EXPECT_EQ(list.Nodes(static_cast<size_t>(m))->Name(), "Mark" + std::to_string(m * 1000 + 999));
+            EXPECT_EQ(list.Nodes(static_cast<size_t>(m))->Value(), std::to_string(k));
+        }
+        const auto items = list.ChildElements();
+        ASSERT_EQ(items.size(), 3000u);
+        for (size_t i = 0; i < items.size(); i += 499) {
+            EXPECT_EQ(items[i]->ReadAttributeInteger("N", -1), static_cast<int64_t>(i));
+            EXPECT_EQ(items[i]->Parent(), &list);
+            EXPECT_EQ(&items[i]->Document(), &other);
+            EXPECT_EQ(items[i]->Path(), "Game/List" + std::to_string(k) + "/Item");
+        }
+        EXPECT_EQ(list.Nodes(3003), nullptr);
+    }
+}
