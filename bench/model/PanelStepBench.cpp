@@ -50,21 +50,89 @@ std::string Route(int id, uint32_t flags, int type, std::initializer_list<int> s
     return xml + "</Sections></Route>";
 }
 
+// The panel cells of one throat, in a block of ThroatCols x 3 places at (x, y): the track of every
+// section, the signals' cells with their route buttons, the switch keys with their lamps, the
+// occupancy, barrier and crossing lamps, and for the first throat of a post the post's lamps.
+constexpr int ThroatCols = 20;
+constexpr int ThroatsAcross = 10;
+
+std::string Cell(int x, int y, TCellAlgorithm algorithm, const std::string& links,
+                 std::initializer_list<std::pair<int, int>> layers, uint32_t flags = 0)
+{
+    std::string xml = "<Cell X=\"" + N(x) + "\" Y=\"" + N(y) + "\" Algorithm=\"" + N(algorithm) + "\" Flags=\"" +
+                      N(static_cast<int>(flags)) + "\" " + links + "><SubBlockLayers>";
+    int id = 0;
+    for (const auto& [block, phase] : layers) {
+        if (block >= 0)
+            xml += "<SubBlockLayer ID=\"" + N(id) + "\" SubBlock=\"" + N(block) + "\" Phase=\"" + N(phase) + "\"/>";
+        ++id;
+    }
+    return xml + "</SubBlockLayers></Cell>";
+}
+
+std::string ThroatCells(int u, int post, bool crossing, bool firstOfPost)
+{
+    const int x = u % ThroatsAcross * ThroatCols, y = u / ThroatsAcross * 3;
+    const int s = 5 * u, w = 2 * u, g = 2 * u;
+    auto section = [&](int i) { return "Section1=\"" + N(s + i) + "\""; };
+    std::string cells;
+    // The track: approach, the two switch sections, then the two tracks side by side.
+    for (int c = 0; c < 3; ++c)
+        cells += Cell(x + c, y + 1, caTrack, section(0), {{1, 0}});
+    cells += Cell(x + 3, y + 1, caTrainSignal, section(0) + " Signal1=\"" + N(g) + "\"", {{1, 0}, {-1, 0}, {20, 0}});
+    for (int c = 4; c < 7; ++c)
+        cells += Cell(x + c, y + 1, caTrack, section(1), {{2, 0}}, pcSwitch1Plus);
+    cells += Cell(x + 7, y + 1, caTrack, section(1) + " Section2=\"" + N(s + 2) + "\"", {{2, 0}, {3, 0}},
+                  pcSwitch1Plus | (pcSwitch1Minus << 16));
+    for (int c = 8; c < 11; ++c)
+        cells += Cell(x + c, y + 1, caTrack, section(2), {{2, 0}}, pcSwitch1Minus);
+    cells += Cell(x + 11, y + 1, caShuntingSignal, section(3) + " Signal1=\"" + N(g + 1) + "\"", {{1, 0}, {-1, 0}, {21, 0}});
+    for (int c = 12; c < 20; ++c) {
+        cells += Cell(x + c, y + 1, caTrack, section(3), {{1, 0}});
+        cells += Cell(x + c, y + 2, caTrack, section(4), {{1, 0}});
+    }
+    // The row above: route buttons under caps, switch keys and their lamps, lamps of the tracks.
+    const std::string post_ = "EC=\"" + N(post) + "\" Region=\"0\"";
+    cells += Cell(x, y, caTrainButton, "Signal1=\"" + N(g) + "\"", {{-1, 0}, {-1, 0}, {-1, 0}, {70, 0}});
+    cells += Cell(x + 1, y, caShuntingButton, "Signal1=\"" + N(g + 1) + "\"", {{-1, 0}, {-1, 0}, {-1, 0}, {71, 0}});
+    for (int k = 0; k < 2; ++k) {
+        const std::string sw = "Switch=\"" + N(w + k) + "\" " + post_;
+        cells += Cell(x + 2 + 3 * k, y, caSwitchKey, sw, {{-1, 0}, {-1, 0}, {-1, 0}, {30, 0}});
+        cells += Cell(x + 3 + 3 * k, y, caSwitchKeyWithLamps, sw, {{-1, 0}, {-1, 0}, {31, 0}, {32, 0}});
+        cells += Cell(x + 4 + 3 * k, y, caSwitchKeyMiddle, sw, {{-1, 0}, {-1, 0}, {33, 0}});
+    }
+    for (int i = 0; i < 5; ++i) {
+        cells += Cell(x + 8 + i, y, caOccupancyLamp, section(i), {{-1, 0}, {-1, 0}, {40, 0}});
+        cells += Cell(x + 13 + i, y, caBarrierLamp, section(i), {{41, 0}, {-1, 0}, {42, 0}});
+    }
+    if (crossing)
+        for (int i = 0; i < 3; ++i)
+            cells += Cell(x + i, y + 2, static_cast<TCellAlgorithm>(caCrossingClosedLamp - i),
+                          "Crossing=\"" + N(u / 4) + "\"", {{-1, 0}, {-1, 0}, {43, 0}});
+    if (firstOfPost)
+        for (int i = 0; i < 9; ++i)
+            cells += Cell(x + 3 + i, y + 2, static_cast<TCellAlgorithm>(caOddTrainTypingLamp - i), post_,
+                          {{-1, 0}, {-1, 0}, {44, 0}});
+    return cells;
+}
+
 struct TGenerated {
     std::string Pult;
     std::string Layout;
 };
 
-TGenerated Generate(int throats)
+TGenerated Generate(int throats, bool withCells = false)
 {
     const int postCount = (throats + ThroatsPerPost - 1) / ThroatsPerPost;
-    std::string sections, switches, signals, nodes, posts, crossings;
+    std::string sections, switches, signals, nodes, posts, crossings, cells;
     for (int u = 0; u < throats; ++u) {
         const int s = 5 * u, w = 2 * u, g = 2 * u;
         const std::string post = N(u % postCount);
         const bool locked = u % 3 == 0;
         const bool setting = u % 3 == 1;
         const bool crossing = u % 4 == 0;
+        if (withCells)
+            cells += ThroatCells(u, u % postCount, crossing, u < postCount);
         if (crossing)
             crossings += "<Crossing ID=\"" + N(u / 4) + "\" Name=\"Переезд" + N(u) + "\" EC=\"" + post +
                          "\" ActivationInterval=\"5\"><Sections><Section ID=\"" + N(s + 1) + "\"/></Sections></Crossing>";
@@ -118,8 +186,11 @@ TGenerated Generate(int throats)
         posts += "<EC ID=\"" + N(p) + "\" Name=\"ЭЦ" + N(p) + "\"><Regions><Region ID=\"0\" EC=\"" + N(p) +
                  "\" Name=\"Район\" Flags=\"65536\"/></Regions><Ammeter/></EC>";
     TGenerated out;
-    out.Pult = "<Pult Width=\"1\" Height=\"1\" Interval5Sec=\"5\" Interval6Sec=\"6\" Interval15Sec=\"15\" "
-               "Interval60Sec=\"60\" Interval210Sec=\"210\"><Cells/><Sections>" +
+    const int width = withCells ? ThroatsAcross * ThroatCols : 1;
+    const int height = withCells ? (throats + ThroatsAcross - 1) / ThroatsAcross * 3 : 1;
+    out.Pult = "<Pult Width=\"" + N(width) + "\" Height=\"" + N(height) +
+               "\" Interval5Sec=\"5\" Interval6Sec=\"6\" Interval15Sec=\"15\" Interval60Sec=\"60\" "
+               "Interval210Sec=\"210\" SectionHighLighting=\"1\" FlashingRouteSetting=\"1\"><Cells>" + cells + "</Cells><Sections>" +
                sections + "</Sections><Signals>" + signals + "</Signals><Switches>" + switches + "</Switches><ECs>" +
                posts + "</ECs><Crossings>" + crossings + "</Crossings><Joints/><Labels/><Banners/><Diesel/><Clock/></Pult>";
     out.Layout = "<TrackLayout><SubSections/><TrackNodes>" + nodes + "</TrackNodes></TrackLayout>";
@@ -250,6 +321,63 @@ void BM_PanelStep(benchmark::State& state)
     state.SetLabel(growing ? "growing traffic" : "fixed traffic");
 }
 
+
+// What the panel view asks on every tick: for every cell, each of the four layers it draws, the
+// frame and (for a frame that shows) the block, on the 1,000-object station with its cells, its
+// trains running.
+void BM_CellRefresh(benchmark::State& state)
+{
+    const int throats = ThroatsFor(static_cast<int>(state.range(0)));
+    TGameContext game;
+    hv::TRandomSource random(3);
+    game.SetRandomSource(&random);
+    game.CurrentDateTime = hv::EncodeDateTime(2012, 1, 1, 8, 0);
+    const TGenerated xml = Generate(throats, true);
+    TTrackLayout layout{game};
+    layout.LoadFromXml(*hv::ParseXmlText(xml.Layout)->Root());
+    // Read as the program writes it, cells column by column, which is also the order they are asked in.
+    std::string saved;
+    {
+        TPult generated{game};
+        generated.LoadFromXml(*hv::ParseXmlText(xml.Pult)->Root());
+        auto document = TNativeXml::CreateForSaving("Pult");
+        generated.SaveToXml(*document->Root());
+        saved = hv::ToXmlText(*document);
+    }
+    TPult pult{game};
+    pult.LoadFromXml(*hv::ParseXmlText(saved)->Root());
+    TTraffic traffic(throats, true);
+    for (int i = 0; i < 300; ++i) {
+        game.CurrentDateTime += hv::SecondsToDays(0.1);
+        traffic.Step(pult);
+        pult.Step();
+    }
+    int cells = 0;
+    int64_t shown = 0;
+    for (auto _ : state) {
+        cells = 0;
+        shown = 0;
+        for (int col = 0; col < pult.GetWidth(); ++col)
+            for (int row = 0; row < pult.GetHeight(); ++row) {
+                const TPultCell* cell = pult.GetCell(col, row);
+                if (!cell)
+                    continue;
+                ++cells;
+                for (int layer = 0; layer < 4; ++layer) {
+                    const int16_t frame = cell->GetLayerFrame(layer);
+                    const int16_t block = frame == -1 ? int16_t(-1) : cell->GetLayerBlock(layer);
+                    shown += frame + block;
+                }
+            }
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["cells"] = cells;
+    state.counters["objects"] = CountObjects(pult);
+}
+
+// The refresh runs first, on the fresh heap a program opening such a station has.
+BENCHMARK(BM_CellRefresh)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(Repetitions);
+
 BENCHMARK(BM_PanelStep)
     ->ArgsProduct({{250, 1000, 5000, 20000, 40000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond)
@@ -325,6 +453,13 @@ int main(int argc, char** argv)
                     "%.0f, %.1f us at %.0f objects) (target exponent <= %.2f) %s\n",
                     exponent, t20, n20, t40, n40, LinearTarget, exponent <= LinearTarget ? "met" : "missed");
     }
+    const std::string refresh = "BM_CellRefresh/1000";
+    const double cells = reporter.Median(refresh);
+    if (cells < 0)
+        std::printf("goal cell refresh at 1,000 objects: not measured (target < 100 us) missed\n");
+    else
+        std::printf("goal cell refresh at 1,000 objects: %.1f us for %.0f objects (target < 100 us) %s\n", cells,
+                    reporter.ObjectCount(refresh), cells < 100 ? "met" : "missed");
     benchmark::Shutdown();
     return 0;
 }

@@ -270,16 +270,13 @@ void TPultCell::SaveToXml(TXmlNode& node) const
 
 const TSubBlockLayer* TPultCell::GetLayer(int layer) const { return LayerAt(SubBlockLayers, layer); }
 
-int16_t TPultCell::GetLayerBlock(int layer) const
+int16_t TPultCell::KeyBlock() const
 {
-    const TSubBlockLayer* l = GetLayer(layer);
-    if (!l)
-        return -1;
     // A switch key with its red cap on shows the capped key, the picture block behind it.
-    if (layer == 3 && Algorithm == caSwitchKey)
-        if (const TSwitch* sw = GetPult() ? GetPult()->GetSwitch(Switch) : nullptr; sw && sw->HasRedCap())
-            return static_cast<int16_t>(l->SubBlock + 1);
-    return l->SubBlock;
+    const int16_t block = SubBlockLayers[3].SubBlock;
+    if (const TSwitch* sw = GetPult() ? GetPult()->GetSwitch(Switch) : nullptr; sw && sw->HasRedCap())
+        return static_cast<int16_t>(block + 1);
+    return block;
 }
 
 void TPultCell::SetLayerPhase(int layer, int16_t value)
@@ -489,17 +486,11 @@ void TPultCell::Click(int x)
     }
 }
 
-int16_t TPultCell::GetLayerFrame(int layer) const
+int16_t TPultCell::IndicatedFrame(int layer, int16_t phase) const
 {
-    const TSubBlockLayer* l = GetLayer(layer);
-    if (!l)
-        return Dark;
-    // An empty layer shows its Phase as it stands: -1 unless the document gave one.
-    if (l->SubBlock < 0)
-        return l->Phase;
     const TPult* pult = GetPult();
     if (!pult)
-        return l->Phase;
+        return phase;
     int16_t offset = 0;
     switch (layer) {
     case 0:
@@ -515,7 +506,7 @@ int16_t TPultCell::GetLayerFrame(int layer) const
     default:
         break;
     }
-    return static_cast<int16_t>(l->Phase + offset);
+    return static_cast<int16_t>(phase + offset);
 }
 
 int16_t TPultCell::TrackOffset(const TPult& pult, int layer) const
@@ -539,19 +530,15 @@ int16_t TPultCell::TrackOffset(const TPult& pult, int layer) const
 int16_t TPultCell::LampOffset(const TPult& pult) const
 {
     const bool blink = pult.HasAnyFlag(pfBlinkPhase);
-    const TSection* section = pult.GetSection(Section1);
-    const TSignal* signal = pult.GetSignal(Signal1);
-    const TSwitch* sw = pult.GetSwitch(Switch);
-    const TEC* post = pult.GetEC(EC);
-    const TRegion* region = GetLinkedRegion(pult);
-    const TCrossing* crossing = pult.GetCrossing(Crossing);
-    const TDiesel& diesel = pult.GetDiesel();
-    // A lamp linked to nothing stays dark.
+    // A lamp linked to nothing stays dark. Each lamp looks up only the object it shows: this runs
+    // for every cell on every tick.
     switch (Algorithm) {
     case caCrossingBarrierLamp:
     case caCrossingWarningLamp:
     case caCrossingClosedLamp:
-        return crossing ? CrossingLamp(Algorithm, *crossing, blink) : Dark;
+        if (const TCrossing* crossing = pult.GetCrossing(Crossing))
+            return CrossingLamp(Algorithm, *crossing, blink);
+        return Dark;
     case caEvenDepartureLamp:
     case caOddDepartureLamp:
     case caEvenTrainOnStageLamp:
@@ -567,7 +554,9 @@ int16_t TPultCell::LampOffset(const TPult& pult) const
     case caOddDirectionAssentLamp:
     case caOddDirectionLamp:
     case caHandOverLamp:
-        return region ? RegionLamp(Algorithm, *region, blink) : Dark;
+        if (const TRegion* region = GetLinkedRegion(pult))
+            return RegionLamp(Algorithm, *region, blink);
+        return Dark;
     case caSwitchPowerLamp:
     case caAutomation2Lamp:
     case caAutomation1Lamp:
@@ -581,14 +570,18 @@ int16_t TPultCell::LampOffset(const TPult& pult) const
     case caEvenShuntingTypingLamp:
     case caOddShuntingTypingLamp:
     case caOddTrainTypingLamp:
-        return post ? PostLamp(Algorithm, *post, blink) : Dark;
+        if (const TEC* post = pult.GetEC(EC))
+            return PostLamp(Algorithm, *post, blink);
+        return Dark;
     case caLongSwitchingLamp:
         return LitOrDark(pult.HasAnyFlag(pfLongSwitching), 1);
     case caOddLineLamp:
     case caEvenLineLamp:
     case caOccupancyLamp:
     case caBarrierLamp:
-        return section ? SectionLamp(Algorithm, *section, blink) : Dark;
+        if (const TSection* section = pult.GetSection(Section1))
+            return SectionLamp(Algorithm, *section, blink);
+        return Dark;
     case caGreenLamp:
     case caProceedLamp:
     case caLineSignalLamp:
@@ -597,11 +590,13 @@ int16_t TPultCell::LampOffset(const TPult& pult) const
     case caShuntingSignal:
     case caShuntingSignalWhite8:
     case caTrainSignalWithRed:
-        return signal ? SignalLamp(Algorithm, *signal, blink) : Dark;
+        if (const TSignal* signal = pult.GetSignal(Signal1))
+            return SignalLamp(Algorithm, *signal, blink);
+        return Dark;
     case caFuelLowLamp:
-        return LitOrDark(diesel.IsFuelLow(), 1);
+        return LitOrDark(pult.GetDiesel().IsFuelLow(), 1);
     case caDieselRunningLamp:
-        return LitOrDark(diesel.Started, 3);
+        return LitOrDark(pult.GetDiesel().Started, 3);
     case caPanelLamp4:
         return LitOrDark(pult.HasAnyFlag(pfLamp4), 1);
     case caPanelLamp3:
@@ -613,7 +608,9 @@ int16_t TPultCell::LampOffset(const TPult& pult) const
     case caSwitchAutoReturnLamp:
     case caSwitchKeyWithLamps:
     case caSwitchKeyMiddle:
-        return sw ? SwitchLamp(Algorithm, pult, *sw, blink) : Dark;
+        if (const TSwitch* sw = pult.GetSwitch(Switch))
+            return SwitchLamp(Algorithm, pult, *sw, blink);
+        return Dark;
     default:
         return 0;
     }

@@ -171,8 +171,16 @@ public:
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
 
-    // The layer's picture block; -1 (empty) for a layer outside 0..4.
-    int16_t GetLayerBlock(int layer) const;
+    // The layer's picture block; -1 (empty) for a layer outside 0..4. Asked for every layer of
+    // every cell on every tick, so the plain case is answered here.
+    int16_t GetLayerBlock(int layer) const
+    {
+        if (layer < 0 || layer >= LayerCount)
+            return -1;
+        if (layer == 3 && Algorithm == caSwitchKey)
+            return KeyBlock();
+        return SubBlockLayers[static_cast<size_t>(layer)].SubBlock;
+    }
     // Does nothing for a layer outside 0..4.
     void SetLayerPhase(int layer, int16_t value);
     const TSubBlockLayer* GetLayer(int layer) const;
@@ -184,8 +192,15 @@ public:
     // The cell's command, chosen by Algorithm; X is the pixel column of the press, 0..15.
     void Click(int x);
     // The frame a layer shows: its Phase plus the offset of the state it indicates; -1 draws
-    // nothing. Reads the model only.
-    int16_t GetLayerFrame(int layer) const;
+    // nothing. Reads the model only. An empty layer shows its Phase as it stands: -1 unless the
+    // document gave one.
+    int16_t GetLayerFrame(int layer) const
+    {
+        if (layer < 0 || layer >= LayerCount)
+            return -1;
+        const TSubBlockLayer& l = SubBlockLayers[static_cast<size_t>(layer)];
+        return l.SubBlock < 0 ? l.Phase : IndicatedFrame(layer, l.Phase);
+    }
 
     std::string GetHint() const;
     std::string GetSealText() const;
@@ -205,6 +220,8 @@ public:
     TDateTime SealDateTime = 0;
 
 private:
+    int16_t KeyBlock() const;
+    int16_t IndicatedFrame(int layer, int16_t phase) const;
     // The region of the cell's post, nullptr when either link names nothing.
     TRegion* GetLinkedRegion(const TPult& pult) const;
     int16_t TrackOffset(const TPult& pult, int layer) const;

@@ -1,5 +1,7 @@
 #include "PultUnit.h"
 
+#include <algorithm>
+
 #include "core/Errors.h"
 #include "GameContext.h"
 #include "core/NewestInstance.h"
@@ -81,30 +83,28 @@ TPult::~TPult()
     Game.Pults.Leave(this);
 }
 
+void TPult::Regrid(uint16_t newWidth, uint16_t newHeight)
+{
+    // Every cell that still fits keeps its place; the others are freed.
+    std::vector<std::unique_ptr<TPultCell>> cells(static_cast<size_t>(newWidth) * newHeight);
+    for (uint16_t col = 0; col < std::min(Width, newWidth); ++col)
+        for (uint16_t row = 0; row < std::min(Height, newHeight); ++row)
+            cells[static_cast<size_t>(col) * newHeight + row] = std::move(Cells[CellIndex(col, row)]);
+    Cells = std::move(cells);
+    Width = newWidth;
+    Height = newHeight;
+}
+
 void TPult::SetWidth(uint16_t newWidth)
 {
-    if (newWidth == Width)
-        return;
-    Cells.resize(newWidth);
-    for (auto& column : Cells)
-        column.resize(Height);
-    Width = newWidth;
+    if (newWidth != Width)
+        Regrid(newWidth, Height);
 }
 
 void TPult::SetHeight(uint16_t newHeight)
 {
-    if (newHeight == Height)
-        return;
-    for (auto& column : Cells)
-        column.resize(newHeight);
-    Height = newHeight;
-}
-
-TPultCell* TPult::GetCell(int col, int row) const
-{
-    if (col < 0 || row < 0 || col >= Width || row >= Height)
-        return nullptr;
-    return Cells[static_cast<size_t>(col)][static_cast<size_t>(row)].get();
+    if (newHeight != Height)
+        Regrid(Width, newHeight);
 }
 
 void TPult::SetCell(int col, int row, std::unique_ptr<TPultCell> cell)
@@ -113,7 +113,7 @@ void TPult::SetCell(int col, int row, std::unique_ptr<TPultCell> cell)
         return;
     if (cell)
         cell->SetPult(this);
-    Cells[static_cast<size_t>(col)][static_cast<size_t>(row)] = std::move(cell);
+    Cells[CellIndex(col, row)] = std::move(cell);
 }
 
 void TPult::LoadFromXml(const TXmlNode& node)
@@ -231,10 +231,9 @@ void TPult::SaveToXml(TXmlNode& node) const
 
     // Column by column, each column from its top row down.
     TXmlNode* cells = node.NodeNew("Cells");
-    for (const auto& column : Cells)
-        for (const auto& cell : column)
-            if (cell)
-                cell->SaveToXml(*cells->NodeNew("Cell"));
+    for (const auto& cell : Cells)
+        if (cell)
+            cell->SaveToXml(*cells->NodeNew("Cell"));
     WriteObjectList(node, "Sections", "Section", Sections);
     WriteObjectList(node, "Signals", "Signal", Signals);
     WriteObjectList(node, "Switches", "Switch", Switches);

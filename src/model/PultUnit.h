@@ -87,7 +87,12 @@ public:
     void SetWidth(uint16_t newWidth);
     void SetHeight(uint16_t newHeight);
     // Outside the grid there is no cell, and a cell put there is dropped.
-    TPultCell* GetCell(int col, int row) const;
+    TPultCell* GetCell(int col, int row) const
+    {
+        if (col < 0 || row < 0 || col >= Width || row >= Height)
+            return nullptr;
+        return Cells[CellIndex(col, row)].get();
+    }
     void SetCell(int col, int row, std::unique_ptr<TPultCell> cell);
 
     // Accessors check their index: -1 or out of range gives nullptr, which every caller treats as
@@ -233,8 +238,11 @@ private:
     }
 
     TGameContext& Game;
-    // Cells[column][row]; every column holds Height places.
-    std::vector<std::vector<std::unique_ptr<TPultCell>>> Cells;
+    size_t CellIndex(int col, int row) const { return static_cast<size_t>(col) * Height + static_cast<size_t>(row); }
+    void Regrid(uint16_t newWidth, uint16_t newHeight);
+
+    // Column by column, every column Height places from its top row down.
+    std::vector<std::unique_ptr<TPultCell>> Cells;
     uint16_t Width = 0;
     uint16_t Height = 0;
     std::vector<std::unique_ptr<TSection>> Sections;

@@ -536,8 +536,9 @@ int16_t TSection::GetTrackFrame(uint16_t cellFlags) const
     if (pult->SectionHighLighting && (cellFlags & pcHighlight) && !IsOccupied())
         frame = pult->InRouteColor;
 
-    const TRegion* region = GetRegion();
-    const bool indication = region && withSwitches && region->IndicationHeld();
+    // Asked for every track cell on every tick: the region and the post only when they can matter.
+    const TRegion* region = withSwitches ? GetRegion() : nullptr;
+    const bool indication = region && region->IndicationHeld();
     const bool artificial = HasAnyFlag(sfArtificialRelease) &&
                             (pult->HasAnyFlag(pfBlinkPhase) || (!GetPost() && !pult->NonZRFlashing));
     const bool inRoute = IsLocked() && !IsOccupied() && !HasAnyFlag(sfArtificialRelease);

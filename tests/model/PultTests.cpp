@@ -353,6 +353,14 @@ TEST_F(Panel, GridResizeKeepsWhatStaysAndFreesWhatFallsAway)
     pult.SetWidth(4);
     pult.SetHeight(3);
     EXPECT_EQ(pult.GetCell(1, 1), kept);
+    // Every cell that stayed is still at its own place.
+    for (int col = 0; col < 2; ++col)
+        for (int row = 0; row < 2; ++row) {
+            const TPultCell* cell = pult.GetCell(col, row);
+            ASSERT_NE(cell, nullptr) << col << "," << row;
+            EXPECT_EQ(cell->X, col);
+            EXPECT_EQ(cell->Y, row);
+        }
     for (auto [col, row] : {std::pair{2, 0}, {3, 2}, {0, 2}, {1, 2}})
         EXPECT_EQ(pult.GetCell(col, row), nullptr) << col << "," << row;
 
