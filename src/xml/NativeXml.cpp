@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <bit>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -199,10 +200,55 @@ using namespace hv::NodeStore;
 static_assert(sizeof(TXmlNode) == NodeSize, "a node is kept to 32 bytes");
 static_assert(std::is_trivially_destructible_v<TXmlNode>, "nodes are freed with their block");
 
-void TNativeXml::TChunkFree::operator()(TsdNodeChunk* chunk) const
+namespace {
+
+// Blocks of freed documents wait here for the next document, up to a bound: documents are made
+// and freed again and again (every open and every save), and memory the process already holds
+// costs nothing to fill, while fresh memory costs a page fault every four kilobytes.
+class TBlockCache {
+public:
+    static constexpr size_t MaxBlocks = (size_t{32} << 20) / ChunkBytes;
+
+    void* Take()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(Mutex);
+            if (!Blocks.empty()) {
+                void* block = Blocks.back();
+                Blocks.pop_back();
+                return block;
+            }
+        }
+        return ::operator new(ChunkBytes, std::align_val_t{ChunkBytes});
+    }
+
+    void Give(void* block)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(Mutex);
+            if (Blocks.size() < MaxBlocks) {
+                Blocks.push_back(block);
+                return;
+            }
+        }
+        ::operator delete(block, std::align_val_t{ChunkBytes});
+    }
+
+private:
+    std::mutex Mutex;
+    std::vector<void*> Blocks;
+};
+
+// Never destroyed: documents that outlive main (statics of their own) still give blocks back.
+TBlockCache& BlockCache()
 {
-    ::operator delete(static_cast<void*>(chunk), std::align_val_t{ChunkBytes});
+    static TBlockCache* cache = new TBlockCache;
+    return *cache;
 }
+
+}  // namespace
+
+void TNativeXml::TChunkFree::operator()(TsdNodeChunk* chunk) const { BlockCache().Give(chunk); }
 
 TNativeXml& TXmlNode::Document() const { return *ChunkOf(this)->Doc; }
 
@@ -466,7 +512,7 @@ void TNativeXml::AddChunk()
 {
     if (NextIndex > UINT32_MAX - ChunkSlots)
         throw std::length_error("too many nodes for one document");
-    void* block = ::operator new(ChunkBytes, std::align_val_t{ChunkBytes});
+    void* block = BlockCache().Take();
     Chunks.emplace_back(new (block) TsdNodeChunk{this, NextIndex});
     CurrentChunk = static_cast<std::byte*>(block);
     ++NextIndex;   // slot 0 is the block's own
