@@ -432,12 +432,14 @@ int main(int argc, char** argv)
 
     const std::string small = "BM_PanelStep/1000/1";
     const double step = reporter.Median(small);
-    if (step < 0)
-        std::printf("goal step at 1,000 objects: not measured (target < 1000 us, stretch 100 us) missed\n");
-    else
-        std::printf("goal step at 1,000 objects: %.1f us for %.0f objects (target < 1000 us, stretch 100 us) %s%s\n",
-                    step, reporter.ObjectCount(small), step < 1000 ? "met" : "missed",
-                    step < 100 ? ", stretch met" : "");
+    for (const double target : {1000.0, 100.0}) {
+        const char* name = target > 100 ? "step at 1,000 objects" : "step at 1,000 objects, stretch";
+        if (step < 0)
+            std::printf("goal %s: not measured (target < %.0f us) missed\n", name, target);
+        else
+            std::printf("goal %s: %.1f us for %.0f objects (target < %.0f us) %s\n", name, step,
+                        reporter.ObjectCount(small), target, step < target ? "met" : "missed");
+    }
 
     // Linear: the time grows as the objects do, an exponent of 1 (a little above allows for caches).
     constexpr double LinearTarget = 1.15;
