@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolTip>
@@ -75,6 +77,23 @@ QString DefaultExportChooser(QWidget* parent, const QString& startDir)
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return {};
     return chooser.selectedFiles().first();
+}
+
+// The subscriber buttons keep the standard size; a caption wider than the platform's font allows
+// is drawn smaller until it fits (down to a size that still reads), never cut at the edges.
+void FitCaption(QPushButton& button)
+{
+    constexpr int SmallestPixelSize = 7;
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    const int room = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button).width();
+    QFont font = button.font();
+    for (int size = QFontInfo(font).pixelSize();
+         QFontMetrics(font).horizontalAdvance(button.text()) > room && size > SmallestPixelSize;) {
+        font.setPixelSize(--size);
+    }
+    button.setFont(font);
 }
 
 // The hints of the order list follow the mouse at once, and vanish off the entries.
@@ -189,6 +208,7 @@ TTelephoneForm::TTelephoneForm(TGame& game, QWidget* owner, TRunningQuery runnin
         const TAbonentButton look = ::AbonentButton(game, i);
         auto* button = new QPushButton(QString::fromStdString(look.Caption), buttons);
         button->setGeometry(look.Left, look.Top, ButtonWidth, ButtonHeight);
+        FitCaption(*button);
         button->setProperty("tag", i);
         if (look.HasAction) {
             button->setToolTip(QString::fromStdString(look.Hint));

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -59,6 +61,22 @@ TEST_F(SelectorWindow, ButtonsStandInRowsOfTenAndFollowTheirSubscribers)
     EXPECT_EQ(G().Telephone().SelectedAbonent, -1);
     EXPECT_EQ(Form().ActionListBox->count(), 0);
     EXPECT_TRUE(Form().SelectedAbonentLabel->text().isEmpty());
+}
+
+// The buttons keep the standard size; a caption is never cut at the button's edges (the demo's
+// "Линейный пункт" and "ДСП Студёная" are wider than the platform's usual font allows).
+TEST_F(SelectorWindow, EveryCaptionFitsItsButton)
+{
+    for (int i = 0; i < TTelephone::AbonentCount; ++i) {
+        const QPushButton* button = Form().AbonentButton(i);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect inside = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), inside.width())
+            << i << " " << button->text().toStdString();
+        EXPECT_EQ(button->size(), QSize(75, 25)) << i;
+    }
 }
 
 TEST_F(SelectorWindow, ChoosingASubscriberListsItsOrdersWithTheirHints)
