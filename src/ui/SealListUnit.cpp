@@ -20,13 +20,15 @@ QPointer<TSealListForm> SealListForm;
 namespace {
 
 // A row: its running number, then the hint's lines and the seal text at the fixed tab stops.
+// Its width is the width drawn, so a row that runs past the last stop (a hint of more lines
+// than the stops foresee) can be scrolled to instead of being cut at the list's edge.
 class TSealRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), hv::ui::ReferenceRowHeight};
+        return {LayOut(nullptr, option.font, QRect(0, 0, 0, 0), index) + 1, hv::ui::ReferenceRowHeight};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -37,23 +39,31 @@ public:
         painter->fillRect(option.rect, chosen ? colours.highlight() : colours.base());
         painter->setPen(chosen ? colours.highlightedText().color() : colours.text().color());
         painter->setFont(option.font);
-        const QFontMetrics metrics(option.font);
+        LayOut(painter, option.font, option.rect, index);
+        painter->restore();
+    }
+
+private:
+    // Draws the row's parts at their stops when a painter is given; the right edge of the text.
+    static int LayOut(QPainter* painter, const QFont& font, const QRect& rect, const QModelIndex& index)
+    {
+        const QFontMetrics metrics(font);
         const std::string text = hv::SealRowText(index.row(), index.data().toString().toStdString());
-        const int left = option.rect.left();
+        const int left = rect.left();
         int x = left;
         size_t from = 0;
         while (true) {
             const size_t tab = text.find('\t', from);
             const QString part = QString::fromStdString(text.substr(from, tab == std::string::npos ? tab : tab - from));
-            painter->drawText(QRect(x, option.rect.top(), metrics.horizontalAdvance(part) + 1, option.rect.height()),
-                              Qt::AlignLeft | Qt::AlignTop, part);
+            if (painter)
+                painter->drawText(QRect(x, rect.top(), metrics.horizontalAdvance(part) + 1, rect.height()),
+                                  Qt::AlignLeft | Qt::AlignTop, part);
             x += metrics.horizontalAdvance(part);
             if (tab == std::string::npos)
-                break;
+                return x - left;
             x = left + hv::NextSealTabStop(x - left);
             from = tab + 1;
         }
-        painter->restore();
     }
 };
 
@@ -77,6 +87,7 @@ TSealListForm::TSealListForm(TGameContext& game, const TPult& pult, QWidget* par
     SealListBox = new QListWidget(this);
     hv::ui::SetReferenceListLook(SealListBox);
     SealListBox->setItemDelegate(new TSealRowDelegate(SealListBox));
+    SealListBox->setUniformItemSizes(false);   // the rows differ in width
     SealListBox->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     SealTotalVisInform = NewTotal(this);
     SealCountVisInform = NewTotal(this);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "../simulation/DemoGameFixture.h"
 #include "../simulation/ReferenceStation.h"
 #include "board/BoardTypes.h"
 #include "board/VisInform.h"
@@ -142,6 +143,43 @@ TEST_F(SealRegisterWindow, RowsAreNumberedAndTheirColumnsStandAtTheTabStops)
             brightest = std::max(brightest, qGreen(row.pixel(x, y)));
     EXPECT_GE(brightest, 0xC0);
     EXPECT_EQ(row.pixel(30, first.height() / 2) & 0xFFFFFFu, 0u);
+}
+
+// The rightmost lit column of a row's picture; -1 when nothing is lit.
+int LastLitColumn(const QImage& row)
+{
+    for (int x = row.width() - 1; x >= 0; --x)
+        if (LitColumns(row, x, x + 1) > 0)
+            return x;
+    return -1;
+}
+
+// The demo's auxiliary departure buttons carry hints of three lines, one more than the stops
+// foresee: their seal text runs past the window's width and must be reachable by scrolling.
+class DemoSealRegister : public gametest::DemoGame {};
+
+TEST_F(DemoSealRegister, ARowWiderThanTheListCanBeScrolledToItsEnd)
+{
+    TSealListForm form(G(), G().Pult());
+    form.resize(3000, 460);
+    form.show();
+    QApplication::processEvents();
+    int widest = -1;
+    int widestRow = -1;
+    for (int i = 0; i < form.SealListBox->count(); ++i) {
+        const QRect rect = form.SealListBox->visualItemRect(form.SealListBox->item(i));
+        const int last = LastLitColumn(form.SealListBox->viewport()->grab(rect).toImage());
+        if (last > widest) {
+            widest = last;
+            widestRow = i;
+        }
+    }
+    ASSERT_GT(widest, 900) << "the demo's widest row no longer runs past the usual width";
+    form.resize(980, 460);
+    QApplication::processEvents();
+    const QScrollBar* bar = form.SealListBox->horizontalScrollBar();
+    EXPECT_GE(bar->maximum() + form.SealListBox->viewport()->width(), widest + 1)
+        << "row " << widestRow << " cannot be scrolled to its end";
 }
 
 TEST_F(SealRegisterWindow, ClosingStopsTheRegisterAndClearsItsReference)
