@@ -101,7 +101,13 @@ TStaffOfficeForm::TStaffOfficeForm(TGame& game, QWidget* owner)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(StaffListBox, &QListWidget::currentRowChanged, this, &TStaffOfficeForm::StaffListBoxClick);
+    // A worker is chosen when its row is highlighted: the focus alone moves the current row onto
+    // the first worker without highlighting it.
+    connect(StaffListBox, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = StaffListBox->selectedItems();
+        if (!chosen.isEmpty())
+            StaffListBoxClick(StaffListBox->row(chosen.constFirst()));
+    });
     connect(ColorButton, &QPushButton::clicked, this, &TStaffOfficeForm::ColorButtonClick);
     connect(ApplyButton, &QPushButton::clicked, this, &TStaffOfficeForm::ApplyButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);

@@ -3,10 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include <QApplication>
 #include <QColorDialog>
+#include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "TelephoneTestSupport.h"
@@ -146,6 +149,27 @@ TEST_F(StaffOfficeWindow, RowsEditingAndApply)
     office->ApplyButton->click();
     EXPECT_EQ(Boxes.Beeps(), 1);
     EXPECT_EQ(G().GetWorker(3)->LastName, "Олегович");
+}
+
+// Taking the focus puts the list's current row on its first worker without choosing anyone: no
+// row is highlighted, so nothing may be loaded for editing. A key that moves the highlight chooses.
+TEST_F(StaffOfficeWindow, TheFocusAloneChoosesNoWorker)
+{
+    auto* office = new TStaffOfficeForm(G(), Owner.get());
+    office->show();
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(office->StaffListBox, &focusIn);
+    EXPECT_TRUE(office->StaffListBox->selectedItems().isEmpty());
+    EXPECT_FALSE(office->ColorButton->isEnabled());
+    EXPECT_FALSE(office->ApplyButton->isEnabled());
+    EXPECT_EQ(TrimName(office->SurnameVisInform->GetText()), "");
+
+    QTest::keyClick(office->StaffListBox, Qt::Key_Down);
+    const int chosen = office->StaffListBox->currentRow();
+    ASSERT_GE(chosen, 0);
+    EXPECT_TRUE(office->StaffListBox->item(chosen)->isSelected());
+    EXPECT_TRUE(office->ApplyButton->isEnabled());
+    EXPECT_EQ(TrimName(office->SurnameVisInform->GetText()), G().GetWorker(chosen)->Surname);
 }
 
 }  // namespace
