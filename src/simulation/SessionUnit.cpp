@@ -128,11 +128,12 @@ bool TSession::Save()
     }
 }
 
-void TSession::Exit()
+bool TSession::Exit()
 {
-    if (GameObject && GameObject->AutoSaveOnExit)
-        Save();
+    if (GameObject && GameObject->AutoSaveOnExit && !Save())
+        return false;
     Close();
+    return true;
 }
 
 void TSession::SetRunningState(bool running)

@@ -95,8 +95,9 @@ public:
     // leaves the old file whole; the simulation goes on either way. False when nothing was written.
     bool Save();
     // The program ends (the exit question answered yes): with the game's AutoSaveOnExit the
-    // simulation is first saved as by Save, then closed. Nothing when none is open.
-    void Exit();
+    // simulation is first saved as by Save, then closed. When that save fails the simulation stays
+    // open and the answer is false: the program must not end and lose it. True when none is open.
+    bool Exit();
 
     // The open game; nullptr when none is open.
     TGame* GetGame() const { return GameObject.get(); }

@@ -615,7 +615,11 @@ void TMainForm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    FSession->Exit();
+    // A failed automatic save keeps the window and the simulation: the error box told why.
+    if (!FSession->Exit()) {
+        e->ignore();
+        return;
+    }
     e->accept();
     emit Closed();
 }

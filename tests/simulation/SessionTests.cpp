@@ -306,7 +306,7 @@ TEST_F(Session, ExitSavesFirstOnlyWithAutoSaveOnExit)
         ASSERT_TRUE(Subject.Open(path));
         Subject.TimeClick();
         Ticks(20);
-        Subject.Exit();
+        EXPECT_TRUE(Subject.Exit());
         EXPECT_FALSE(Subject.IsOpen());
         EXPECT_EQ(Host.Log.back(), "closed");
         const auto saved = TGame::FromDocument(*hv::ReadScenarioFile(path));
@@ -316,7 +316,7 @@ TEST_F(Session, ExitSavesFirstOnlyWithAutoSaveOnExit)
         }
     }
     const size_t told = Host.Log.size();
-    Subject.Exit();   // none open
+    EXPECT_TRUE(Subject.Exit());   // none open
     EXPECT_EQ(Host.Log.size(), told);
 }
 
@@ -341,6 +341,29 @@ TEST_F(Session, AFailedSaveIsReportedAndTheSimulationGoesOn)
     const TDateTime at = GameTime();
     Ticks(10);
     EXPECT_GT(GameTime(), at);
+}
+
+// The trainee asked for his shift to be kept: when that save fails the program does not end and
+// the simulation stays open, so that nothing of it is lost without his knowing.
+TEST_F(Session, AnExitWhoseAutoSaveFailsKeepsTheSimulationOpen)
+{
+    fs::create_directories(Dir / "sub");
+    const std::string path = Scenario("sub/kept.hvx", [](TGame& game) { game.AutoSaveOnExit = true; });
+    ASSERT_TRUE(Subject.Open(path));
+    Subject.TimeClick();
+    Ticks(10);
+    fs::rename(Dir / "sub", Dir / "moved");
+    std::ofstream(Path("sub")) << "a file";
+    EXPECT_FALSE(Subject.Exit());
+    EXPECT_TRUE(Subject.IsOpen());
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_EQ(Host.Messages[0].Kind, TMessageKind::Error);
+    // Written where it can be, the next exit ends the program.
+    fs::remove(Path("sub"));
+    fs::rename(Dir / "moved", Dir / "sub");
+    EXPECT_TRUE(Subject.Exit());
+    EXPECT_FALSE(Subject.IsOpen());
+    EXPECT_EQ(Host.Messages.size(), 1u);
 }
 
 TEST_F(Session, TimeClickTogglesAndTheClockColourFollows)

@@ -281,6 +281,28 @@ TEST_F(MainFormTest, TheExitQuestionKeepsTheWindowOrSavesWhenAsked)
         EXPECT_EQ(boxes.Boxes()[0].Text, QStringLiteral("Вы действительно хотите закрыть программу?"));
         EXPECT_EQ(ReadAll(Scenario).find("записано при выходе") != std::string::npos, c.Saved) << c.Name;
     }
+    // Yes with an automatic save that fails (the file's folder gone, a plain file in its place):
+    // the error is told and the window stays with the simulation.
+    {
+        fs::create_directories(Dir / "sub");
+        const fs::path kept = Dir / "sub" / "kept.hvx";
+        fs::copy_file(test::DemoScenarioPath(), kept, fs::copy_options::overwrite_existing);
+        auto form = std::make_unique<TTestMainForm>();
+        test::TBoxScript boxes({true});
+        form->SetFileName(kept.string());
+        form->LoadSimulation();
+        ASSERT_NE(form->Game(), nullptr);
+        form->Game()->AutoSaveOnExit = true;
+        form->show();
+        fs::rename(Dir / "sub", Dir / "moved");
+        std::ofstream(Dir / "sub") << "a file";
+        EXPECT_FALSE(form->close());
+        EXPECT_NE(form->Game(), nullptr);
+        ASSERT_EQ(boxes.Boxes().size(), 2u);
+        EXPECT_EQ(boxes.Boxes()[1].Kind, hv::ui::TBoxKind::Error);
+        fs::remove(Dir / "sub");
+        fs::rename(Dir / "moved", Dir / "sub");
+    }
     // Without a simulation a Yes simply closes.
     test::TBoxScript boxes({true});
     auto empty = std::make_unique<TTestMainForm>();
