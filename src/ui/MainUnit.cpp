@@ -321,7 +321,11 @@ void TMainForm::CreatePultBox()
 
     TPultView::TViewHost host;
     host.IsRunning = [this] { return FPultBoard->Animated(); };
-    host.ShowHint = [this](const QString& text) { QToolTip::showText(QCursor::pos(), text, FPultBoard); };
+    // The model breaks a hint's lines with carriage returns; a tooltip breaks them at line feeds.
+    host.ShowHint = [this](QString text) {
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QToolTip::showText(QCursor::pos(), text, FPultBoard);
+    };
     host.CancelHint = [] { QToolTip::hideText(); };
     host.SetHandCursor = [this](bool hand) {
         if (hand)
@@ -456,16 +460,20 @@ bool TMainForm::IsOwnedForm(const QWidget* widget)
 
 void TMainForm::OpenSimulationMenuClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Открыть файл симуляции"), FStartDir,
-                       QStringLiteral("Файлы симуляций (*.hvx)"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("hvx"));
-    if (!FFileName.empty())
-        dialog.selectFile(QString::fromStdString(FFileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    FFileName = dialog.selectedFiles().constFirst().toStdString();
+    // The chooser is gone before the simulation closes: closing frees every window of the main
+    // window, and the chooser is one of them while it exists.
+    {
+        QFileDialog dialog(this, QStringLiteral("Открыть файл симуляции"), FStartDir,
+                           QStringLiteral("Файлы симуляций (*.hvx)"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("hvx"));
+        if (!FFileName.empty())
+            dialog.selectFile(QString::fromStdString(FFileName));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        FFileName = dialog.selectedFiles().constFirst().toStdString();
+    }
     CloseSimulation();
     LoadSimulation();
 }

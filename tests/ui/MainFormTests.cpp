@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include "MainTestSupport.h"
@@ -732,6 +733,46 @@ TEST_F(MainFormTest, TheLcdFontIsTheProcesssOwnAndArialBlackHasAHeavyStandIn)
     if (!QFontDatabase::families().contains(QStringLiteral("Arial Black"))) {
         EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Arial Black"))).family(), QStringLiteral("DejaVu Sans"));
     }
+}
+
+// The open chooser is a window of the main window while it answers: opening a second file closes
+// the first simulation (which frees the windows of the main window) with the chooser's answer in
+// hand, not with the chooser still standing.
+TEST_F(MainFormTest, OpeningASecondFileFromTheMenuReplacesTheFirst)
+{
+    Open();
+    ASSERT_NE(Form->Game(), nullptr);
+    const fs::path second = Dir / "second.xml";
+    fs::copy_file(test::DemoScenarioPath(), second);
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromStdString(second.string()));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    Form->OpenSimulationMenu->trigger();
+    ASSERT_NE(Form->Game(), nullptr);
+    EXPECT_EQ(Form->FileName(), second.string());
+    EXPECT_TRUE(Form->findChildren<QFileDialog*>().isEmpty());
+}
+
+// A panel hint keeps its lines: the model breaks them with carriage returns, which a tooltip
+// would run together.
+TEST_F(MainFormTest, APanelHintShowsItsLines)
+{
+    Open();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->Game()->ShowDebugInfo = true;
+    const TPultCell* button = Form->Game()->Pult().GetCell(9, 9);
+    ASSERT_NE(button, nullptr);
+    const QString hint = QString::fromStdString(button->GetHint());
+    ASSERT_TRUE(hint.contains(QLatin1Char('\r')));
+    Form->PultView().CellMouseMove(9, 9, 3, 3);
+    QString shown = hint;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    EXPECT_EQ(QToolTip::text().toStdString(), (QStringLiteral("9:9\n") + shown).toStdString());
+    QToolTip::hideText();
 }
 
 }  // namespace
