@@ -6,7 +6,7 @@
 
 #include "board/VisInform.h"
 
-TPasswordForm::TPasswordForm(QWidget* parent) : QDialog(parent)
+TPasswordForm::TPasswordForm(QWidget* parent) : TCenteredDialog(parent)
 {
     setWindowTitle(QStringLiteral("Введите пароль"));
     PasswordVisInform = new TVisInform(this);

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/FormSupport.h"
 
 class QPushButton;
 class TVisInform;
 
-// The administrator's number: an eight-digit LCD number field with Ок and Отмена below it.
-class TPasswordForm : public QDialog {
+// The administrator's number: an eight-digit LCD number field with Ок and Отмена below it,
+// centred on the screen.
+class TPasswordForm : public hv::ui::TCenteredDialog {
     Q_OBJECT
 
 public:

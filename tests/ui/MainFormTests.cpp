@@ -1,6 +1,7 @@
 // The main window offscreen: menus and tool panel in each state, sizing, the clock, the exit
 // question, the application-wide close rule, owned windows, scrolling, administrator mode.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -449,6 +450,10 @@ TEST_F(MainFormTest, OnlyTheScenariosNumberOpensTheAdministratorMode)
             auto* form = qobject_cast<TPasswordForm*>(QApplication::activeModalWidget());
             ASSERT_NE(form, nullptr);
             EXPECT_EQ(form->windowTitle(), QStringLiteral("Введите пароль"));
+            // Centred on the screen, not on the main window.
+            const QRect area = form->screen()->availableGeometry();
+            EXPECT_LE(std::abs(form->frameGeometry().center().x() - area.center().x()), 1);
+            EXPECT_LE(std::abs(form->frameGeometry().center().y() - area.center().y()), 1);
             form->PasswordVisInform->SetNumber(c.Number);
             (c.Ok ? form->OkButton : form->CancelButton)->click();
         });
