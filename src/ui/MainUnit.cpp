@@ -603,6 +603,8 @@ void TMainForm::SimulationClosing(TGame&)
         if (auto* widget = qobject_cast<QWidget*>(*it); widget && IsOwnedForm(widget))
             delete widget;
     FPultView->SetGame(nullptr, {});
+    // The closed station's labels, joints and fixed pictures go from the background too.
+    FPultBoard->Redraw();
 }
 
 void TMainForm::SimulationClosed()

@@ -780,4 +780,26 @@ TEST_F(MainFormTest, APanelHintShowsItsLines)
     QToolTip::hideText();
 }
 
+// The panel's labels, joints and fixed pictures live in the board's background: a closed
+// simulation must not leave its station's labels behind on the empty board.
+TEST_F(MainFormTest, ClosingASimulationClearsThePanelsBackground)
+{
+    Open();
+    const TPultLabel* label = Form->Game()->Pult().GetLabel(0);
+    ASSERT_NE(label, nullptr);
+    const QRect where(label->X * 16 + label->Dx, label->Y * 16 + label->Dy, 12, 6);
+    const auto uniform = [&] {
+        Form->PultBoard()->ComposeFrame();
+        const QImage& image = Form->PultBoard()->BackgroundBitmap();
+        for (int y = where.top(); y <= where.bottom(); ++y)
+            for (int x = where.left(); x <= where.right(); ++x)
+                if (image.pixel(x, y) != image.pixel(where.left() - 1, where.top() - 1))
+                    return false;
+        return true;
+    };
+    ASSERT_FALSE(uniform()) << "the label is drawn while the simulation is open";
+    Form->CloseSimulation();
+    EXPECT_TRUE(uniform());
+}
+
 }  // namespace
