@@ -124,7 +124,7 @@ void TGameTestForm::ExportButtonClick()
     const auto lines = hv::SplitReportText(ReportMemo->toPlainText().toStdString());
     std::string error;
     if (!hv::WriteReportFile(fileName.toStdString(), lines, error))
-        hv::ui::ShowError(this, hv::ui::ToQString(error));
+        hv::ui::ShowError(this, QStringLiteral("Не удалось записать файл «%1»: %2").arg(fileName, hv::ui::ToQString(error)));
 }
 
 void TGameTestForm::CloseButtonClick() { close(); }

@@ -85,6 +85,9 @@ TEST(GameTestForm, ExportWritesTheReportAsShownOrNothingWhenCancelled)
     form.ExportButton->click();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].Kind, hv::ui::TBoxKind::Error);
+    // The box names the file, as the selector's export does, not only the system's reason.
+    EXPECT_TRUE(boxes.Boxes()[0].Text.startsWith(QStringLiteral("Не удалось записать файл «%1»: ").arg(answer)))
+        << boxes.Boxes()[0].Text.toStdString();
     EXPECT_TRUE(form.ReportMemo->toPlainText().startsWith(AutomaticReport)) << "the report stays";
 }
 
