@@ -334,6 +334,8 @@ public:
     {
         ReadTable(doc);
         Progress();
+        // A record takes four bytes or more in real documents; the list grows should it need to.
+        doc.ReserveChildren(std::min(Remaining() / 4, MaxNodes));
         ReadNodeStream(doc);
         if (Pos != Data.size())
             Fail("data after the end record at position " + Where());
@@ -419,6 +421,7 @@ private:
         // Each entry takes two bytes at least.
         if (count > Remaining() / 2)
             Fail("symbol count " + std::to_string(count) + " beyond the end of the data");
+        doc.Symbols().Reserve(count);
         // Duplicates change nothing in the tree; they are only looked for when someone listens.
         const bool listened = static_cast<bool>(Listener.OnDebugOut);
         std::unordered_set<std::string_view> seen;
@@ -432,148 +435,198 @@ private:
         }
     }
 
-    [[gnu::always_inline]] uint32_t Reference(TNativeXml& doc)
-    {
-        const uint32_t r = NodeCardinal();
-        if (r == 0)
-            return ReadEntry(doc);
-        if (r - 1 > doc.Symbols().Count()) [[unlikely]]
-            FailNumber("string ID not found: ", r - 1);
-        return r - 1;
-    }
-
-    [[gnu::always_inline]] uint8_t Style()
-    {
-        const uint32_t v = NodeCardinal();
-        if (v > 0xFF) [[unlikely]]
-            FailNumber("style value out of range at position " + Where() + ": ", v);
-        return static_cast<uint8_t>(v);
-    }
-
     // Failures of the hot paths build their message out of line.
     [[noreturn, gnu::noinline, gnu::cold]] void FailNumber(const std::string& text, uint32_t value) const
     {
         Fail(text + std::to_string(value));
     }
 
-    // The child count of a container; the direct node count and value index must lie inside it.
-    [[gnu::always_inline]] uint32_t ContainerHeader(TXmlNode& node)
-    {
-        const uint32_t count = NodeCardinal();
-        const uint32_t direct = NodeCardinal();
-        const uint32_t value = NodeCardinal();
-        if (direct > count || value > count)
-            Fail("direct node count or value index outside the child list at position " + Where());
-        node.DirectNodeCount = static_cast<int32_t>(direct);
-        node.ValueIndex = static_cast<int32_t>(value) - 1;
-        return count;
-    }
+    [[noreturn, gnu::noinline, gnu::cold]] void FailAt(const char* text) const { Fail(text + Where()); }
 
-    [[gnu::always_inline]] void ReadFields(TNativeXml& doc, TXmlNode& node, uint32_t& childCount)
-    {
-        // Most records are attributes.
-        if (node.Kind() == TsdNodeKind::Attribute) [[likely]] {
-            node.NameID = Reference(doc);
-            node.ValueID = Reference(doc);
-            node.QuoteStyle = Style();
-            return;
-        }
-        switch (node.Kind()) {
-        case TsdNodeKind::Element:
-        case TsdNodeKind::DtdElement:
-        case TsdNodeKind::DtdAttList:
-        case TsdNodeKind::DtdEntity:
-        case TsdNodeKind::DtdNotation:
-            childCount = ContainerHeader(node);
-            node.NameID = Reference(doc);
-            node.ClosingStyle = Style();
-            break;
-        case TsdNodeKind::Attribute:
-            node.NameID = Reference(doc);
-            node.ValueID = Reference(doc);
-            node.QuoteStyle = Style();
-            break;
-        case TsdNodeKind::Declaration:
-        case TsdNodeKind::Stylesheet:
-            childCount = ContainerHeader(node);
-            break;
-        case TsdNodeKind::DocType:
-            childCount = ContainerHeader(node);
-            node.NameID = Reference(doc);
-        {
-            TsdDocTypeFields& docType = node.DocType();
-            docType.ExternalID = Reference(doc);
-            docType.SystemLiteralID = Reference(doc);
-            docType.SystemLiteralQuote = Style();
-            docType.PublicLiteralID = Reference(doc);
-            docType.PublicLiteralQuote = Style();
-        }
-            break;
-        case TsdNodeKind::QuotedText:
-            node.ValueID = Reference(doc);
-            node.QuoteStyle = Style();
-            break;
-        default:
-            node.ValueID = Reference(doc);
-            break;
-        }
-    }
-
+    // The node stream: hundreds of thousands of records of a few bytes, most of them attributes.
+    // The position stays in a local while the records are read, and the open containers in a
+    // stack of fixed depth; every check is made as the general readers above make it.
     void ReadNodeStream(TNativeXml& doc)
     {
         struct TOpen {
             TXmlNode* Node;
-            uint32_t Expected;
-            uint32_t Count;
+            uint32_t Index;   // the container's own
+            uint32_t Place;   // of its next child in the child list
+            uint32_t Left;    // children still to come
         };
-        std::vector<TOpen> open;
+        std::vector<TOpen> open(hv::MaxNodeDepth);
+        size_t depth = 0;
+        size_t pending = 0;   // children still expected by all open containers
+        size_t made = 0;
+        size_t nextProgress = ProgressStep;
+
+        const auto* const start = reinterpret_cast<const unsigned char*>(Data.data());
+        const auto* const end = start + Data.size();
+        const unsigned char* p = start + Pos;
+        const auto sync = [&] { Pos = static_cast<size_t>(p - start); };
+        uint32_t symbolCount = doc.Symbols().Count();
+
+        // Nearly every number of a document fits in one byte; symbol references past 127 take two.
+        const auto number = [&]() __attribute__((always_inline)) -> uint32_t {
+            if (p < end && *p < 0x80) [[likely]]
+                return *p++;
+            if (end - p >= 2 && p[1] < 0x80) {
+                const uint32_t value = (p[0] & 0x7Fu) | uint32_t{p[1]} << 7;
+                p += 2;
+                return value;
+            }
+            sync();
+            const uint32_t value = LongCardinal(4);
+            p = start + Pos;
+            return value;
+        };
+        const auto reference = [&]() __attribute__((always_inline)) -> uint32_t {
+            const uint32_t r = number();
+            if (r == 0) [[unlikely]] {
+                sync();
+                symbolCount = ReadEntry(doc);
+                p = start + Pos;
+                return symbolCount;
+            }
+            if (r - 1 > symbolCount) [[unlikely]] {
+                sync();
+                FailNumber("string ID not found: ", r - 1);
+            }
+            return r - 1;
+        };
+        const auto style = [&]() __attribute__((always_inline)) -> uint8_t {
+            const uint32_t value = number();
+            if (value > 0xFF) [[unlikely]] {
+                sync();
+                FailNumber("style value out of range at position " + Where() + ": ", value);
+            }
+            return static_cast<uint8_t>(value);
+        };
+        // The child count of a container; the direct node count and value index must lie inside it.
+        const auto containerHeader = [&](TXmlNode& node) __attribute__((always_inline)) -> uint32_t {
+            const uint32_t count = number();
+            const uint32_t direct = number();
+            const uint32_t value = number();
+            if (direct > count || value > count) [[unlikely]] {
+                sync();
+                FailAt("direct node count or value index outside the child list at position ");
+            }
+            node.DirectNodeCount = static_cast<int32_t>(direct);
+            node.ValueIndex = static_cast<int32_t>(value) - 1;
+            return count;
+        };
+
+        // A finished node counts as one child of the container above; a container whose children
+        // are all read is finished in turn.
+        const auto finishLeaf = [&]() __attribute__((always_inline)) {
+            while (depth != 0) {
+                --pending;
+                if (--open[depth - 1].Left != 0)
+                    break;
+                --depth;
+            }
+        };
+        const auto counted = [&]() __attribute__((always_inline)) {
+            if (++made == nextProgress) [[unlikely]] {
+                sync();
+                Progress();
+                nextProgress += ProgressStep;
+            }
+        };
+
         for (;;) {
-            const uint32_t kind = NodeCardinal();
-            if (kind == EndTagKind) {
-                if (!open.empty())
-                    Fail("end record inside the unfinished element «" + open.back().Node->Name() + "» at position " +
-                         Where());
+            const uint32_t kind = number();
+            if (kind >= EndTagKind) [[unlikely]] {
+                sync();
+                if (kind > EndTagKind)
+                    FailNumber("unknown element type ", kind);
+                if (depth != 0)
+                    Fail("end record inside the unfinished element «" + open[depth - 1].Node->Name() +
+                         "» at position " + Where());
+                NodesMade = made;
                 return;
             }
-            if (kind > EndTagKind)
-                Fail("unknown element type " + std::to_string(kind));
-            if (NodesMade == MaxNodes)
+            if (made == MaxNodes) [[unlikely]] {
+                sync();
                 Fail("more than " + std::to_string(MaxNodes) + " nodes at position " + Where());
+            }
             const auto nodeKind = static_cast<TsdNodeKind>(kind);
-            TXmlNode* node = open.empty() ? doc.PlaceNode(nullptr, 0, nodeKind)
-                                          : doc.PlaceNode(open.back().Node, open.back().Count - open.back().Expected,
-                                                          nodeKind);
+            // Most records are attributes inside an element.
+            if (nodeKind == TsdNodeKind::Attribute && depth != 0) [[likely]] {
+                const uint32_t nameID = reference();
+                const uint32_t valueID = reference();
+                const uint8_t quote = style();
+                TOpen& parent = open[depth - 1];
+                doc.PlaceAttribute(parent.Index, parent.Place++, nameID, valueID, quote);
+                finishLeaf();
+                counted();
+                continue;
+            }
+            uint32_t index = 0;
+            TXmlNode* node = depth != 0 ? doc.PlaceNode(open[depth - 1].Index, open[depth - 1].Place++, nodeKind, index)
+                                        : doc.PlaceNode(TNativeXml::NoParent, 0, nodeKind, index);
             uint32_t childCount = 0;
-            ReadFields(doc, *node, childCount);
-            ++NodesMade;
+            if (nodeKind == TsdNodeKind::Attribute) {
+                node->NameID = reference();
+                node->ValueID = reference();
+                node->QuoteStyle = style();
+            } else {
+                switch (nodeKind) {
+                case TsdNodeKind::Element:
+                case TsdNodeKind::DtdElement:
+                case TsdNodeKind::DtdAttList:
+                case TsdNodeKind::DtdEntity:
+                case TsdNodeKind::DtdNotation:
+                    childCount = containerHeader(*node);
+                    node->NameID = reference();
+                    node->ClosingStyle = style();
+                    break;
+                case TsdNodeKind::Declaration:
+                case TsdNodeKind::Stylesheet:
+                    childCount = containerHeader(*node);
+                    break;
+                case TsdNodeKind::DocType: {
+                    childCount = containerHeader(*node);
+                    node->NameID = reference();
+                    TsdDocTypeFields& docType = node->DocType();
+                    docType.ExternalID = reference();
+                    docType.SystemLiteralID = reference();
+                    docType.SystemLiteralQuote = style();
+                    docType.PublicLiteralID = reference();
+                    docType.PublicLiteralQuote = style();
+                    break;
+                }
+                case TsdNodeKind::QuotedText:
+                    node->ValueID = reference();
+                    node->QuoteStyle = style();
+                    break;
+                default:
+                    node->ValueID = reference();
+                    break;
+                }
+            }
             if (childCount > 0) {
-                if (open.size() == hv::MaxNodeDepth)
+                sync();
+                if (depth == hv::MaxNodeDepth)
                     Fail("elements nested deeper than " + std::to_string(hv::MaxNodeDepth));
                 // Every child still expected, here and above, is a record of two bytes at least
                 // yet to come, except one per open container: the child in progress, the last of
-                // which is this node. Checked before the child list is reserved, so that made-up
+                // which is this node. Checked before the child list is laid out, so that made-up
                 // counts cannot ask for memory the data lacks.
-                const size_t others = Pending - open.size();
+                const size_t others = pending - depth;
                 if (2 * (size_t{childCount} + others) > Remaining())
                     Fail("child count " + std::to_string(childCount) + " beyond the end of the data at position " +
                          Where());
-                doc.LayOutChildren(*node, childCount);
-                open.push_back({node, childCount, childCount});
-                Pending += childCount;
+                open[depth++] = {node, index, doc.LayOutChildren(*node, childCount), childCount};
+                pending += childCount;
             } else {
-                // A finished node counts as one child of the container above; a container whose
-                // children are all read is finished in turn.
-                while (!open.empty()) {
-                    --Pending;
-                    if (--open.back().Expected != 0)
-                        break;
-                    open.pop_back();
-                }
+                finishLeaf();
             }
-            if (NodesMade % 100 == 0)
-                Progress();
+            counted();
         }
     }
+
+    static constexpr size_t ProgressStep = 100;   // nodes between two progress reports
 
     const TNativeXml& Listener;
     std::string_view Data;
@@ -581,7 +634,6 @@ private:
     size_t Pos = 0;
     size_t MaxNodes;
     size_t NodesMade = 0;
-    size_t Pending = 0;   // children still expected by all open containers
 };
 
 }  // namespace

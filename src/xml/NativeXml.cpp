@@ -291,7 +291,7 @@ void TXmlNode::SetValue(std::string_view value)
 
 uint32_t TXmlNode::GrowList()
 {
-    std::vector<uint32_t>& list = Document().ChildList;
+    auto& list = Document().ChildList;
     const uint32_t room = ListRoom != 0 ? 1u << ListRoom : ChildCount;
     if (ChildCount == room) {
         const auto bits = static_cast<uint8_t>(std::max(2u, std::bit_width(ChildCount)));
@@ -315,7 +315,7 @@ void TXmlNode::ReserveNodes(size_t count)
     const uint32_t room = ListRoom != 0 ? 1u << ListRoom : ChildCount;
     if (count <= room)
         return;
-    std::vector<uint32_t>& list = Document().ChildList;
+    auto& list = Document().ChildList;
     const auto bits = static_cast<uint8_t>(std::bit_width(static_cast<uint64_t>(count - 1)));
     const auto base = static_cast<uint32_t>(list.size());
     list.resize(list.size() + (size_t{1} << bits));
@@ -331,7 +331,7 @@ TXmlNode* TXmlNode::AddNode(TsdNodeKind kind)
     node->ParentIndex = OwnIndex();
     const uint32_t index = doc.NextIndex - 1;
     const uint32_t last = GrowList();
-    std::vector<uint32_t>& list = doc.ChildList;
+    auto& list = doc.ChildList;
     if (kind == TsdNodeKind::Attribute) {
         const auto at = ChildBase + static_cast<uint32_t>(std::clamp<int64_t>(DirectNodeCount, 0, last - ChildBase));
         std::copy_backward(list.begin() + at, list.begin() + last, list.begin() + last + 1);
@@ -535,7 +535,11 @@ std::unique_ptr<TNativeXml> TNativeXml::CreateForLoading()
     return doc;
 }
 
-TXmlNode* TNativeXml::AddNode(TsdNodeKind kind) { return PlaceNode(nullptr, 0, kind); }
+TXmlNode* TNativeXml::AddNode(TsdNodeKind kind)
+{
+    uint32_t index = 0;
+    return PlaceNode(NoParent, 0, kind, index);
+}
 
 TXmlNode* TNativeXml::Root() const
 {

@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -130,6 +132,30 @@ constexpr uint8_t Aesz = 2;   // "aesz": compressed, then enciphered; the progra
 
 class TNativeXml;
 
+namespace hv {
+// Lets a vector grow without filling the new room first: the readers write every entry anyway.
+template <class T>
+struct TUninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TUninitializedAllocator<U>;
+    };
+    TUninitializedAllocator() = default;
+    template <class U>
+    TUninitializedAllocator(const TUninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+}  // namespace hv
+
 // The node store's blocks: 2048 slots of 32 bytes, each block aligned to its size so that a node
 // finds the block's first slot, which holds the document and the index of slot 0, from its own
 // address. Readers build hundreds of thousands of nodes, so making one is kept inline.
@@ -221,6 +247,11 @@ private:
     static constexpr uint32_t NoIndex = UINT32_MAX;
 
     explicit TXmlNode(TsdNodeKind kind) : NodeKind(kind) {}
+    // Every field at once, so that a reader's node costs a few wide stores.
+    TXmlNode(TsdNodeKind kind, uint32_t parent, uint32_t nameID, uint32_t valueID, uint8_t quote)
+        : NameID(nameID), ValueID(valueID), QuoteStyle(quote), NodeKind(kind), ParentIndex(parent)
+    {
+    }
     static TsdNodeChunk* ChunkOf(const TXmlNode* node)
     {
         return reinterpret_cast<TsdNodeChunk*>(reinterpret_cast<uintptr_t>(node) &
@@ -269,27 +300,43 @@ public:
     // The first top-level element.
     TXmlNode* Root() const;
 
-    // For readers that know how many children a container has before they come: lays out the
-    // whole child list at once, then PlaceNode makes each child in its place. A document being
-    // built this way is not read before it is complete.
-    void LayOutChildren(TXmlNode& parent, uint32_t count)
+    // For readers that build a document in document order and know how many children a
+    // container has before they come: the whole child list is laid out at once (its place is
+    // given back), then PlaceNode makes each child in its place. A document being built this way
+    // is not read before it is complete.
+    static constexpr uint32_t NoParent = UINT32_MAX;
+    void ReserveChildren(size_t count) { ChildList.reserve(ChildList.size() + count); }
+    uint32_t LayOutChildren(TXmlNode& parent, uint32_t count)
     {
         parent.ChildBase = static_cast<uint32_t>(ChildList.size());
         parent.ChildCount = count;
         parent.ListRoom = 0;
         ChildList.resize(ChildList.size() + count);
+        return parent.ChildBase;
     }
-    TXmlNode* PlaceNode(TXmlNode* parent, uint32_t position, TsdNodeKind kind)
+    // A node under the parent of that index (NoParent: at the top level), at that place of the
+    // child list; index is set to the node's own.
+    TXmlNode* PlaceNode(uint32_t parentIndex, uint32_t place, TsdNodeKind kind, uint32_t& index)
     {
         TXmlNode* node = NewNode(kind);
-        const uint32_t index = NextIndex - 1;
-        if (parent) {
-            node->ParentIndex = parent->OwnIndex();
-            ChildList[parent->ChildBase + position] = index;
-        } else {
+        index = NextIndex - 1;
+        node->ParentIndex = parentIndex;
+        if (parentIndex != NoParent)
+            ChildList[place] = index;
+        else
             TopLevel.push_back(index);
-        }
         return node;
+    }
+    // The most common record by far, an attribute under a container, made whole at once.
+    void PlaceAttribute(uint32_t parentIndex, uint32_t place, uint32_t nameID, uint32_t valueID, uint8_t quote)
+    {
+        using namespace hv::NodeStore;
+        if ((NextIndex & (ChunkSlots - 1)) == 0)
+            AddChunk();
+        new (CurrentChunk + (NextIndex & (ChunkSlots - 1)) * NodeSize)
+            TXmlNode(TsdNodeKind::Attribute, parentIndex, nameID, valueID, quote);
+        ChildList[place] = NextIndex++;
+        ++Made;
     }
     // Every node made so far, in the order made.
     size_t TotalNodeCount() const { return Made; }
@@ -346,7 +393,9 @@ private:
     std::byte* CurrentChunk = nullptr;
     uint32_t NextIndex = 0;
     size_t Made = 0;
-    std::vector<uint32_t> ChildList;                          // every node's children, by index
+    // Every node's children, by index; room a list grows into is not filled, since no one reads
+    // past a node's child count.
+    std::vector<uint32_t, hv::TUninitializedAllocator<uint32_t>> ChildList;
     std::unordered_map<uint32_t, TsdDocTypeFields> DocTypes;  // by node index
 };
 
