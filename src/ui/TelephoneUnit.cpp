@@ -218,10 +218,15 @@ TTelephoneForm::TTelephoneForm(TGame& game, QWidget* owner, TRunningQuery runnin
         FButtons[static_cast<size_t>(i)] = button;
     }
 
+    constexpr int ActionListWidth = 260;
     SelectedAbonentLabel = new QLabel(this);
+    // As wide as the list below it: a long post and name wrap rather than widen the window.
+    SelectedAbonentLabel->setFixedSize(ActionListWidth, 2 * SelectedAbonentLabel->fontMetrics().lineSpacing());
+    SelectedAbonentLabel->setWordWrap(true);
+    SelectedAbonentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ActionListBox = new QListWidget(this);
     ActionListBox->setStyleSheet(hv::ui::OrderListStyle(false));
-    ActionListBox->setFixedWidth(260);
+    ActionListBox->setFixedWidth(ActionListWidth);
     ActionListBox->setMouseTracking(true);
     ActionListBox->viewport()->setMouseTracking(true);
     ActionListBox->viewport()->installEventFilter(new THintFilter(ActionListBox, [this](int row) { ShowOrderHint(row); }));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,26 @@ TEST_F(SelectorWindow, EveryCaptionFitsItsButton)
         EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), inside.width())
             << i << " " << button->text().toStdString();
         EXPECT_EQ(button->size(), QSize(75, 25)) << i;
+    }
+}
+
+// The window keeps its size whoever is called: a long post and name wrap in the label instead of
+// widening the window under the trainee's pointer.
+TEST_F(SelectorWindow, ChoosingASubscriberKeepsTheWindowsSize)
+{
+    Form().show();
+    QApplication::processEvents();
+    const QSize before = Form().size();
+    for (int abonent : {3, 6, 5, 1}) {
+        Choose(abonent);
+        QApplication::processEvents();
+        EXPECT_EQ(Form().size(), before) << abonent << " " << Form().SelectedAbonentLabel->text().toStdString();
+        EXPECT_LE(Form().SelectedAbonentLabel->fontMetrics()
+                      .boundingRect(Form().SelectedAbonentLabel->contentsRect(), Qt::TextWordWrap,
+                                    Form().SelectedAbonentLabel->text())
+                      .width(),
+                  Form().SelectedAbonentLabel->contentsRect().width())
+            << abonent;
     }
 }
 
