@@ -38,6 +38,7 @@ QFont ReferenceFont()
 {
     QFont font(QStringLiteral("Arial Black"));
     font.setPixelSize(13);
+    font.setWeight(QFont::Black);   // where the face is missing, the fallback is as heavy
     return font;
 }
 

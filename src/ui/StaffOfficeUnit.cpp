@@ -67,6 +67,7 @@ TStaffOfficeForm::TStaffOfficeForm(TGame& game, QWidget* owner)
     StaffListBox->setStyleSheet(QStringLiteral("QListWidget { background-color: black; }"));
     QFont rowFont(QStringLiteral("Arial Black"));
     rowFont.setPixelSize(13);
+    rowFont.setWeight(QFont::Black);   // where the face is missing, the fallback is as heavy
     StaffListBox->setFont(rowFont);
     StaffListBox->setUniformItemSizes(true);
     StaffListBox->setItemDelegate(new TStaffRowDelegate(game, StaffListBox));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -53,6 +54,19 @@ TEST(RouteTableWindow, ListsTheStationsSignalsWithRoutesAndPicksRoutesByRow)
     Choose(form.SignalListBox, QStringLiteral("М1"));
     EXPECT_EQ(Rows(form.RouteListBox), QStringList{"М1 - IП"});
     EXPECT_EQ(form.GetSelectedRoute(), nullptr);
+}
+
+// The lists and the information are in Arial Black, a heavy face: where it is missing its
+// stand-in is as heavy, as the scenario test's and the about window's texts are.
+TEST(RouteTableWindow, ItsTextsAreInAHeavyFace)
+{
+    refstation::TReferenceGame station;
+    TRouteTableForm form(station.Panel());
+    for (const QWidget* text : {static_cast<QWidget*>(form.SignalListBox), static_cast<QWidget*>(form.RouteListBox),
+                                static_cast<QWidget*>(form.InfoMemo)}) {
+        EXPECT_EQ(text->font().pixelSize(), 13);
+        EXPECT_GE(QFontInfo(text->font()).weight(), QFont::Bold) << QFontInfo(text->font()).family().toStdString();
+    }
 }
 
 TEST(RouteTableWindow, ShowsASnapshotNotTheLiveTable)

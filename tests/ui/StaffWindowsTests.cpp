@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -101,6 +102,8 @@ TEST_F(StaffOfficeWindow, RowsEditingAndApply)
     EXPECT_FALSE(office->ColorButton->isEnabled());
     EXPECT_FALSE(office->ApplyButton->isEnabled());
     EXPECT_EQ(office->SurnameVisInform->Text().ColCnt(), 14);
+    // Arial Black, or a stand-in as heavy.
+    EXPECT_GE(QFontInfo(office->StaffListBox->font()).weight(), QFont::Bold);
 
     office->StaffListBox->setCurrentRow(3);
     EXPECT_TRUE(office->ColorButton->isEnabled());
