@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/DateTime.h"
@@ -201,25 +202,43 @@ TGenerated Generate(int throats, bool withCells = false)
 // entry route is set (alternately to I and II, so that switch 3 moves), the train approaches,
 // enters, runs over the switch sections onto the track and leaves it; the sections release behind
 // it on their timers.
+//
+// Throat u lets its first u % Cycle turns go by before its first train, so that once every throat
+// has started they are spread evenly over the cycle: every step then has the same mix of work
+// whatever the size and however many steps are measured, instead of the whole station moving in
+// step from one kind of work to the next. A turn let go by costs no traffic.
 class TTraffic {
 public:
     TTraffic(int throats, bool growing)
-        : Throats(throats), PerStep(growing ? throats / 100.0 : 1.0), Visits(static_cast<size_t>(throats), 0)
+        : Throats(throats), PerStep(growing ? throats / 100.0 : 1.0), Visits(static_cast<size_t>(throats))
     {
+        for (int u = 0; u < throats; ++u)
+            Visits[static_cast<size_t>(u)] = -(u % Cycle);
+        Waiting = throats - (throats + Cycle - 1) / Cycle;
     }
 
     void Step(TPult& pult)
     {
         Due += PerStep;
-        for (; Due >= 1; Due -= 1) {
-            Work(pult, Next);
+        while (Due >= 1) {
+            if (Work(pult, Next))
+                Due -= 1;
             Next = (Next + 1) % Throats;
         }
     }
 
+    bool AllStarted() const { return Waiting == 0; }
+
 private:
-    void Work(TPult& pult, int u)
+    // False for a turn let go by.
+    bool Work(TPult& pult, int u)
     {
+        int& visits = Visits[static_cast<size_t>(u)];
+        if (visits < 0) {
+            if (++visits == 0)
+                --Waiting;
+            return false;
+        }
         const int s = 5 * u;
         TSignal* entry = pult.GetSignal(2 * u);
         auto section = [&](int i) { return pult.GetSection(s + i); };
@@ -227,7 +246,6 @@ private:
             if (TSection* x = section(i); x && x->IsOccupied() != on)
                 x->ToggleOccupied();
         };
-        int& visits = Visits[static_cast<size_t>(u)];
         const int track = visits / 6 % 2 == 0 ? 3 : 4;
         switch (visits++ % 6) {
         case 0:
@@ -255,14 +273,73 @@ private:
             occupy(track, false);
             break;
         }
+        return true;
     }
 
+    // Two trains, one to each track.
+    static constexpr int Cycle = 12;
     int Throats;
     double PerStep;
     double Due = 0;
     int Next = 0;
     std::vector<int> Visits;
+    int Waiting = 0;   // throats that have not started yet
 };
+
+// A generated station with its game and traffic, stepped until every throat has started and two
+// minutes of game time more (longer than any timer), so that the measured steps see the steady
+// mix of trains everywhere.
+struct TStation {
+    TStation(int throats, bool growing, bool withCells)
+        : Random(3), Traffic(throats, growing)
+    {
+        Game.SetRandomSource(&Random);
+        Game.CurrentDateTime = hv::EncodeDateTime(2012, 1, 1, 8, 0);
+        const TGenerated xml = Generate(throats, withCells);
+        Layout.LoadFromXml(*hv::ParseXmlText(xml.Layout)->Root());
+        if (withCells) {
+            // Read as the program writes it, cells column by column, which is also the order they
+            // are asked in.
+            TPult generated{Game};
+            generated.LoadFromXml(*hv::ParseXmlText(xml.Pult)->Root());
+            auto document = TNativeXml::CreateForSaving("Pult");
+            generated.SaveToXml(*document->Root());
+            Pult = std::make_unique<TPult>(Game);
+            Pult->LoadFromXml(*hv::ParseXmlText(hv::ToXmlText(*document))->Root());
+        } else {
+            Pult = std::make_unique<TPult>(Game);
+            Pult->LoadFromXml(*hv::ParseXmlText(xml.Pult)->Root());
+        }
+        while (!Traffic.AllStarted())
+            Step();
+        for (int i = 0; i < 1200; ++i)
+            Step();
+    }
+    void Step()
+    {
+        Game.CurrentDateTime += hv::SecondsToDays(0.1);
+        Traffic.Step(*Pult);
+        Pult->Step();
+    }
+
+    TGameContext Game;
+    hv::TRandomSource Random;
+    TTrackLayout Layout{Game};
+    std::unique_ptr<TPult> Pult;
+    TTraffic Traffic;
+};
+
+// One station for each benchmark, made when it first runs: its runs and repetitions go on with it
+// (the traffic is steady), also when the repetitions of the benchmarks are interleaved.
+std::map<std::tuple<int, bool, bool>, std::unique_ptr<TStation>> Stations;
+
+TStation& StationFor(int throats, bool growing, bool withCells)
+{
+    std::unique_ptr<TStation>& station = Stations[{throats, growing, withCells}];
+    if (!station)
+        station = std::make_unique<TStation>(throats, growing, withCells);
+    return *station;
+}
 
 // Every object of the panel that its step reaches, and every route of every signal.
 int CountObjects(const TPult& pult)
@@ -281,29 +358,12 @@ void BM_PanelStep(benchmark::State& state)
 {
     const int throats = ThroatsFor(static_cast<int>(state.range(0)));
     const bool growing = state.range(1) != 0;
-    TGameContext game;
-    hv::TRandomSource random(3);
-    game.SetRandomSource(&random);
-    game.CurrentDateTime = hv::EncodeDateTime(2012, 1, 1, 8, 0);
-    const TGenerated xml = Generate(throats);
-    TTrackLayout layout{game};
-    layout.LoadFromXml(*hv::ParseXmlText(xml.Layout)->Root());
-    TPult pult{game};
-    pult.LoadFromXml(*hv::ParseXmlText(xml.Pult)->Root());
-
-    TTraffic traffic(throats, growing);
-    // Half a minute of game time first, so that the measured steps see trains everywhere.
-    for (int i = 0; i < 300; ++i) {
-        game.CurrentDateTime += hv::SecondsToDays(0.1);
-        traffic.Step(pult);
-        pult.Step();
-    }
+    TStation& station = StationFor(throats, growing, false);
     for (auto _ : state) {
-        game.CurrentDateTime += hv::SecondsToDays(0.1);
-        traffic.Step(pult);
-        pult.Step();
+        station.Step();
         benchmark::ClobberMemory();
     }
+    const TPult& pult = *station.Pult;
     const int objects = CountObjects(pult);
     int moving = 0, lockedSections = 0, open = 0;
     for (int i = 0; i < pult.GetSignalCount(); ++i)
@@ -328,30 +388,7 @@ void BM_PanelStep(benchmark::State& state)
 void BM_CellRefresh(benchmark::State& state)
 {
     const int throats = ThroatsFor(static_cast<int>(state.range(0)));
-    TGameContext game;
-    hv::TRandomSource random(3);
-    game.SetRandomSource(&random);
-    game.CurrentDateTime = hv::EncodeDateTime(2012, 1, 1, 8, 0);
-    const TGenerated xml = Generate(throats, true);
-    TTrackLayout layout{game};
-    layout.LoadFromXml(*hv::ParseXmlText(xml.Layout)->Root());
-    // Read as the program writes it, cells column by column, which is also the order they are asked in.
-    std::string saved;
-    {
-        TPult generated{game};
-        generated.LoadFromXml(*hv::ParseXmlText(xml.Pult)->Root());
-        auto document = TNativeXml::CreateForSaving("Pult");
-        generated.SaveToXml(*document->Root());
-        saved = hv::ToXmlText(*document);
-    }
-    TPult pult{game};
-    pult.LoadFromXml(*hv::ParseXmlText(saved)->Root());
-    TTraffic traffic(throats, true);
-    for (int i = 0; i < 300; ++i) {
-        game.CurrentDateTime += hv::SecondsToDays(0.1);
-        traffic.Step(pult);
-        pult.Step();
-    }
+    const TPult& pult = *StationFor(throats, true, true).Pult;
     int cells = 0;
     int64_t shown = 0;
     for (auto _ : state) {
@@ -375,7 +412,6 @@ void BM_CellRefresh(benchmark::State& state)
     state.counters["objects"] = CountObjects(pult);
 }
 
-// The refresh runs first, on the fresh heap a program opening such a station has.
 BENCHMARK(BM_CellRefresh)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(Repetitions);
 
 BENCHMARK(BM_PanelStep)
@@ -426,9 +462,21 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of all benchmarks are interleaved unless the command line says otherwise, so
+    // that a change in the machine's load falls on the sizes alike rather than on the ones that run
+    // last, and the goal that compares two sizes compares them under the same load.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(), [](const char* a) {
+            return std::string_view(a).starts_with("--benchmark_enable_random_interleaving");
+        }))
+        args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     TMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Before the panels' own bookkeeping goes at exit.
+    Stations.clear();
 
     const std::string small = "BM_PanelStep/1000/1";
     const double step = reporter.Median(small);

@@ -17,10 +17,21 @@ void ReadObjectList(TPult& pult, const TXmlNode& parent, std::string_view name, 
     const std::vector<TXmlNode*> children = parent.RequiredNode(name).ChildElements();
     list.clear();
     list.resize(children.size());
+    // Every object is made before any is read, so that the objects of a list lie side by side
+    // rather than between the blocks each one reads (a signal's routes): the step walks the lists
+    // in order on every tick, and on a large panel the pages it touches are what it waits for.
+    for (auto& object : list)
+        object = std::make_unique<T>();
     for (size_t i = 0; i < children.size(); ++i) {
-        list[i] = std::make_unique<T>();
-        list[i]->SetPult(&pult);
-        list[i]->LoadFromXml(*children[i]);
+        try {
+            list[i]->SetPult(&pult);
+            list[i]->LoadFromXml(*children[i]);
+        } catch (...) {
+            // As though the objects after a broken one had not been made yet.
+            for (size_t j = i + 1; j < list.size(); ++j)
+                list[j].reset();
+            throw;
+        }
     }
 }
 

@@ -513,6 +513,9 @@ int16_t TSection::GetTrackFrame(uint16_t cellFlags) const
     if (!pult)
         return 0;
     const bool withSwitches = HasSwitches();
+    // Most track on every tick: a plain section, free, in no route and not being released.
+    if (!withSwitches && !IsOccupied() && !HasAnyFlag(sfLockMask | sfArtificialRelease))
+        return pult->SectionHighLighting && (cellFlags & pcHighlight) ? pult->InRouteColor : pult->FreeColor;
     int16_t frame = pult->FreeColor;
     if (IsOccupied()) {
         frame = pult->OccupiedColor;

@@ -341,6 +341,12 @@ void TSwitch::Step()
         GetMaster()->RequestMinus();
         RequestTrapPositions(true);
     }
+    // The master works the one-step bits of the pair; while neither member holds one there is
+    // nothing to do, and the master need not be found.
+    constexpr uint32_t oneStepBits = swRequestPlus | swRequestMinus | swAuxThrow;
+    TSwitch* partner = GetPartner();
+    if (!HasAnyFlag(oneStepBits) && !(partner && partner->HasAnyFlag(oneStepBits)))
+        return;
     if (!IsMaster())
         return;
     const uint32_t requests = Flags & (swRequestPlus | swRequestMinus);
@@ -348,9 +354,8 @@ void TSwitch::Step()
         ThrowToPlus();
     else if (requests == swRequestMinus)
         ThrowToMinus();
-    constexpr uint32_t oneStepBits = swRequestPlus | swRequestMinus | swAuxThrow;
     ExcludeFlags(oneStepBits);
-    if (TSwitch* partner = GetPartner())
+    if (partner)
         partner->ExcludeFlags(oneStepBits);
 }
 
