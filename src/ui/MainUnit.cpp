@@ -93,6 +93,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        // The right press that closes a window would also open a text field's own menu there,
+        // left standing after its window has gone.
+        if (e->type() == QEvent::ContextMenu && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() != Main)
+            return true;
         QWidget* active = nullptr;
         if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton &&
             watched->isWidgetType())

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QMenuBar>
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +18,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -800,6 +802,32 @@ TEST_F(MainFormTest, ClosingASimulationClearsThePanelsBackground)
     ASSERT_FALSE(uniform()) << "the label is drawn while the simulation is open";
     Form->CloseSimulation();
     EXPECT_TRUE(uniform());
+}
+
+// A right press in a text field of a dialog closes the dialog; the field's own menu of the same
+// press must not open and stay behind over the main window.
+TEST_F(MainFormTest, ARightPressInADialogsTextOpensNoMenu)
+{
+    Form->show();
+    // Hidden when closed, as the selector is.
+    QPointer<QWidget> dialog = new QWidget(Form.get(), Qt::Window);
+    auto* text = new QPlainTextEdit(QStringLiteral("переговоры"), dialog);
+    dialog->resize(200, 100);
+    text->resize(200, 100);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog.data(); }));
+    // The platform's order: the press, then the menu request.
+    QTest::mousePress(text->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(10, 10), text->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(text->viewport(), &request);
+    QTest::mouseRelease(text->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+    QTest::qWait(20);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    delete dialog;
 }
 
 }  // namespace
