@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -66,6 +67,19 @@ constexpr int ClockColumns = 18;
 // would take more memory than any station needs (a real panel has some 12000).
 constexpr int MaxBoardCells = 32768;
 constexpr int ClockRightMargin = DesignClientWidth - 464 - 360;
+
+// Writes a picture whole or not at all (an old file of that name stays as it was); on failure the
+// error box names the file and the system's reason.
+template <class TPicture>
+bool WritePicture(QWidget* parent, const TPicture& picture, const QString& path, const char* format)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && picture.save(&file, format) && file.commit())
+        return true;
+    file.cancelWriting();
+    hv::ui::ShowError(parent, QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, file.errorString()));
+    return false;
+}
 
 // The tool panel keeps the clock display at its right edge.
 class TToolPanel : public QWidget {
@@ -699,10 +713,8 @@ void TMainForm::ScreenshotMenuClick()
         return;
     }
     const QString name = ScreenshotFileName();
-    if (!shot.save(name, Game()->PNGScreenshot ? "PNG" : "BMP")) {
-        hv::ui::ShowError(this, QStringLiteral("Не удалось записать файл \"%1\".").arg(name));
+    if (!WritePicture(this, shot, name, Game()->PNGScreenshot ? "PNG" : "BMP"))
         return;
-    }
     FSoundManager->Play(Sound::Screenshot);
 }
 
@@ -715,8 +727,7 @@ void TMainForm::PultSpritesExportMinuClick()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
-    if (!FPultView->SpriteSheet().save(path, "BMP"))
-        hv::ui::ShowError(this, QStringLiteral("Не удалось записать файл \"%1\".").arg(path));
+    WritePicture(this, FPultView->SpriteSheet(), path, "BMP");
 }
 
 void TMainForm::AdminModeMenuClick()

@@ -701,6 +701,26 @@ TEST_F(MainFormTest, TheSpriteSheetIsExportedUnderTheChosenName)
     EXPECT_FALSE(fs::exists(out));
 }
 
+TEST_F(MainFormTest, ASpriteSheetThatCannotBeWrittenNamesItsFileAndReasonAndLeavesNoFile)
+{
+    Open();
+    const fs::path out = Dir / "no-such-folder" / "sprites.bmp";
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromStdString(out.string()));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    Form->PultSpritesExportMinu->trigger();
+    ASSERT_EQ(Boxes.Boxes().size(), 1u);
+    const QString text = Boxes.Boxes()[0].Text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Не удалось записать файл «"))) << text.toStdString();
+    const QString named = QStringLiteral("no-such-folder/sprites.bmp»: ");
+    ASSERT_TRUE(text.contains(named)) << text.toStdString();
+    EXPECT_GT(text.size(), text.indexOf(named) + named.size()) << "the system's reason follows the name";
+    EXPECT_FALSE(fs::exists(out.parent_path()));
+}
+
 }  // namespace
 
 namespace {
