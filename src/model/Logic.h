@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ObjectArena.h"
 #include "xml/NativeXml.h"
 
 using TStringList = std::vector<std::string>;
@@ -68,6 +69,11 @@ public:
 // Root of every interlocking object.
 class TECObject : public TFlaggedObject {
 public:
+    // Made in the objects' own areas (see ObjectArena.h); the size freed is the whole object's,
+    // whatever pointer deletes it.
+    static void* operator new(std::size_t size) { return hv::AllocateObject(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { hv::FreeObject(block, size); }
+
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;
 
