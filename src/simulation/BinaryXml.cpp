@@ -18,6 +18,7 @@
 namespace {
 
 constexpr uint32_t EndTagKind = static_cast<uint32_t>(TsdNodeKind::EndTag);
+constexpr unsigned char AttributeKind = static_cast<unsigned char>(TsdNodeKind::Attribute);
 constexpr char ReservedByte = 10;
 constexpr std::string_view NoCoderName = "none";
 
@@ -535,6 +536,30 @@ private:
         };
 
         for (;;) {
+            if (depth != 0 && p < end && *p == AttributeKind) {
+                TOpen& top = open[depth - 1];
+                const size_t limit = std::min({size_t{top.Left}, nextProgress - made, MaxNodes - made});
+                sync();
+                const uint32_t n = ReadAttributeRun(doc, top.Index, top.Place, static_cast<uint32_t>(limit), symbolCount);
+                p = start + Pos;
+                if (n != 0) {
+                    top.Place += n;
+                    top.Left -= n;
+                    pending -= n;
+                    made += n;
+                    if (top.Left == 0) {
+                        // The container ends with its last attribute and counts as a child above.
+                        --depth;
+                        finishLeaf();
+                    }
+                    if (made == nextProgress) {
+                        sync();
+                        Progress();
+                        nextProgress += ProgressStep;
+                    }
+                    continue;
+                }
+            }
             const uint32_t kind = number();
             if (kind >= EndTagKind) [[unlikely]] {
                 sync();
@@ -557,7 +582,9 @@ private:
                 const uint32_t valueID = reference();
                 const uint8_t quote = style();
                 TOpen& parent = open[depth - 1];
-                doc.PlaceAttribute(parent.Index, parent.Place++, nameID, valueID, quote);
+                const TNativeXml::TAttributeRun run = doc.BeginAttributes(parent.Place++);
+                TNativeXml::PutAttribute(run, 0, parent.Index, nameID, valueID, quote);
+                doc.EndAttributes(1);
                 finishLeaf();
                 counted();
                 continue;
@@ -627,6 +654,55 @@ private:
     }
 
     static constexpr size_t ProgressStep = 100;   // nodes between two progress reports
+
+    // A reference of one or two bytes to a symbol already stored; false for anything else.
+    [[gnu::always_inline]] static bool ShortReference(const unsigned char*& q, uint32_t& id, uint32_t symbolCount)
+    {
+        uint32_t r = q[0];
+        if (r < 0x80) {
+            ++q;
+        } else if (q[1] < 0x80) {
+            r = (r & 0x7Fu) | uint32_t{q[1]} << 7;
+            q += 2;
+        } else {
+            return false;
+        }
+        if (r == 0 || r - 1 > symbolCount)
+            return false;
+        id = r - 1;
+        return true;
+    }
+
+    // Plain attributes under one container, read straight into the node store: records of a
+    // one-byte kind and style and references of one or two bytes to stored symbols, at most limit
+    // of them and no more than the current block holds. Stops before the first record that is
+    // anything else and gives how many it read; the general loop reads that record with every
+    // check and message of its own. The position moves past the records read.
+    [[gnu::noinline]] uint32_t ReadAttributeRun(TNativeXml& doc, uint32_t parentIndex, uint32_t place, uint32_t limit,
+                                                uint32_t symbolCount)
+    {
+        const auto* const start = reinterpret_cast<const unsigned char*>(Data.data());
+        const auto* const end = start + Data.size();
+        const unsigned char* p = start + Pos;
+        const TNativeXml::TAttributeRun run = doc.BeginAttributes(place);
+        limit = std::min(limit, run.Room);
+        uint32_t n = 0;
+        for (; n < limit; ++n) {
+            // The longest record read here takes six bytes.
+            if (end - p < 6 || p[0] != AttributeKind)
+                break;
+            const unsigned char* q = p + 1;
+            uint32_t nameID = 0;
+            uint32_t valueID = 0;
+            if (!ShortReference(q, nameID, symbolCount) || !ShortReference(q, valueID, symbolCount) || *q >= 0x80)
+                break;
+            TNativeXml::PutAttribute(run, n, parentIndex, nameID, valueID, *q);
+            p = q + 1;
+        }
+        doc.EndAttributes(n);
+        Pos = static_cast<size_t>(p - start);
+        return n;
+    }
 
     const TNativeXml& Listener;
     std::string_view Data;

@@ -327,16 +327,34 @@ public:
             TopLevel.push_back(index);
         return node;
     }
-    // The most common record by far, an attribute under a container, made whole at once.
-    void PlaceAttribute(uint32_t parentIndex, uint32_t place, uint32_t nameID, uint32_t valueID, uint8_t quote)
+    // The most common records by far are runs of attributes under one container. A reader asks
+    // for the room left in the current block, makes the attributes whole in it with PutAttribute,
+    // each with its place in the child list, then tells how many it made.
+    struct TAttributeRun {
+        std::byte* Slots;      // the first free slot of the block
+        uint32_t* Places;      // the first child place to fill
+        uint32_t FirstIndex;   // of the first free slot
+        uint32_t Room;         // free slots left in the block
+    };
+    TAttributeRun BeginAttributes(uint32_t place)
     {
         using namespace hv::NodeStore;
         if ((NextIndex & (ChunkSlots - 1)) == 0)
             AddChunk();
-        new (CurrentChunk + (NextIndex & (ChunkSlots - 1)) * NodeSize)
+        const uint32_t used = NextIndex & (ChunkSlots - 1);
+        return {CurrentChunk + used * NodeSize, ChildList.data() + place, NextIndex, ChunkSlots - used};
+    }
+    static void PutAttribute(const TAttributeRun& run, uint32_t n, uint32_t parentIndex, uint32_t nameID,
+                             uint32_t valueID, uint8_t quote)
+    {
+        new (run.Slots + n * hv::NodeStore::NodeSize)
             TXmlNode(TsdNodeKind::Attribute, parentIndex, nameID, valueID, quote);
-        ChildList[place] = NextIndex++;
-        ++Made;
+        run.Places[n] = run.FirstIndex + n;
+    }
+    void EndAttributes(uint32_t count)
+    {
+        NextIndex += count;
+        Made += count;
     }
     // Every node made so far, in the order made.
     size_t TotalNodeCount() const { return Made; }

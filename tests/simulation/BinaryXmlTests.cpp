@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
@@ -364,6 +365,13 @@ TEST(BinaryXmlRead, DamagedDataIsRefusedWithItsReportAndTheDocumentKept)
          "direct node count or value index"},
         {"child count beyond the data", NoneHeader + Hex("00 00 FF FF 7F 00 00 01 00 10"), TsdCoderKind::None, "beyond the end of the data"},
         {"style out of range", NoneHeader + Hex("00 0F 01 80 02 10"), TsdCoderKind::None, "out of range"},
+        // Attributes amid a run of good ones: the run stops short of them and they are refused.
+        {"attribute reference beyond the table", NoneHeader + Hex("01 00 01 41 00 03 03 00 02 00 01 02 02 00 01 02 05 00 01 02 02 00 10"),
+         TsdCoderKind::None, "string ID not found: 4"},
+        {"attribute style out of range", NoneHeader + Hex("01 00 01 41 00 03 03 00 02 00 01 02 02 00 01 02 02 80 02 01 02 02 00 10"),
+         TsdCoderKind::None, "style value out of range"},
+        {"attribute cut short", NoneHeader + Hex("01 00 01 41 00 03 03 00 02 00 01 02 02 00 01 02 02 00 01 02"),
+         TsdCoderKind::None, "unexpected end of data"},
         {"nested too deep", deep, TsdCoderKind::None, "nested deeper than"},
     };
     for (const TCase& c : cases) {
@@ -430,6 +438,49 @@ TEST(BinaryXmlRead, ProgressFollowsTheTableAndEveryHundredNodes)
     hv::ReadBinaryData(*back, bytes);
     EXPECT_EQ(positions, (std::vector<size_t>{11, 211, 411}));
     EXPECT_EQ(back->NodeCount(), 250u);
+}
+
+// Long runs of attributes under one element, as panels have them: more of them than a node block
+// holds, references of two bytes, symbols used once standing inline, quote styles of two bytes.
+TEST(BinaryXmlRead, LongAttributeRunsReadBackAsWritten)
+{
+    struct TCase {
+        const char* What;
+        int Attributes;
+        int Distinct;   // names and values; 0: every value used once
+        uint8_t Quote;
+    };
+    const TCase cases[] = {
+        {"more attributes than a node block holds", 5000, 3, 0},
+        {"references past 127", 700, 300, 1},
+        {"values used once", 400, 0, 0},
+        {"quote styles past 127", 300, 4, 200},
+    };
+    for (const TCase& c : cases) {
+        auto doc = TNativeXml::CreateForSaving("Game");
+        TXmlNode* list = doc->Root()->NodeNew("List");
+        for (int i = 0; i < c.Attributes; ++i) {
+            TXmlNode* a = list->AddNode(TsdNodeKind::Attribute);
+            a->SetName("n" + std::to_string(c.Distinct ? i % c.Distinct : i % 7));
+            a->SetValue((c.Distinct ? "v" : "u") + std::to_string(c.Distinct ? i % c.Distinct : i));
+            a->QuoteStyle = c.Quote;
+        }
+        // The list ends inside the run's container and a sibling follows it.
+        list->NodeNew("Inner")->WriteAttributeInteger("X", 1);
+        doc->Root()->NodeNew("After")->WriteAttributeInteger("Y", 2);
+        for (const uint8_t kind : {TsdCoderKind::None, TsdCoderKind::Aesz}) {
+            const std::string bytes = hv::WriteBinaryData(*doc, kind, TestKey);
+            auto back = TNativeXml::CreateForLoading();
+            back->SetCoderKind(kind);
+            back->KeyText = TestKey;
+            std::vector<size_t> positions;
+            back->OnProgress = [&](size_t position) { positions.push_back(position); };
+            hv::ReadBinaryData(*back, bytes);
+            EXPECT_EQ(Describe(*back), Describe(*doc)) << c.What;
+            EXPECT_EQ(positions.size(), 1 + CountNodes(*doc) / 100) << c.What;
+            EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << c.What;
+        }
+    }
 }
 
 TEST(BinaryXmlRead, ReportsNameTheCoderAndTheCounts)
