@@ -10,6 +10,16 @@
 #include <sys/mman.h>
 #endif
 
+// Under the address sanitizer the objects come from the ordinary heap, so that a use after free
+// or an overrun of a model object is still caught there.
+#if defined(__SANITIZE_ADDRESS__)
+#define HOLVASTRIN_PLAIN_OBJECT_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOLVASTRIN_PLAIN_OBJECT_HEAP 1
+#endif
+#endif
+
 namespace hv {
 namespace {
 
@@ -61,8 +71,20 @@ void* NewArea()
 
 }  // namespace
 
+bool ObjectAreasInUse()
+{
+#ifdef HOLVASTRIN_PLAIN_OBJECT_HEAP
+    return false;
+#else
+    return true;
+#endif
+}
+
 void* AllocateObject(std::size_t size)
 {
+#ifdef HOLVASTRIN_PLAIN_OBJECT_HEAP
+    return ::operator new(size);
+#endif
     if (size > Largest)
         return ::operator new(size);
     const std::size_t rounded = Rounded(size == 0 ? 1 : size);
@@ -87,6 +109,10 @@ void FreeObject(void* block, std::size_t size) noexcept
 {
     if (!block)
         return;
+#ifdef HOLVASTRIN_PLAIN_OBJECT_HEAP
+    ::operator delete(block, size);
+    return;
+#endif
     if (size > Largest) {
         ::operator delete(block);
         return;

@@ -11,4 +11,6 @@
 namespace hv {
 void* AllocateObject(std::size_t size);
 void FreeObject(void* block, std::size_t size) noexcept;
+// False where the objects come from the ordinary heap instead (under the address sanitizer).
+bool ObjectAreasInUse();
 }  // namespace hv

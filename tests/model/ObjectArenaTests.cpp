@@ -46,6 +46,8 @@ TEST(ObjectArena, BlocksOfEverySizeAreAlignedAndHoldTheirWholeSize)
 
 TEST(ObjectArena, AFreedBlockServesTheNextObjectOfItsSize)
 {
+    if (!hv::ObjectAreasInUse())
+        GTEST_SKIP() << "the ordinary heap serves the objects in this build";
     void* first = hv::AllocateObject(200);
     hv::FreeObject(first, 200);
     // 193..208 share one block size.
@@ -59,6 +61,8 @@ TEST(ObjectArena, AFreedBlockServesTheNextObjectOfItsSize)
 
 TEST(ObjectArena, AnObjectDeletedThroughItsBaseFreesItsWholeBlock)
 {
+    if (!hv::ObjectAreasInUse())
+        GTEST_SKIP() << "the ordinary heap serves the objects in this build";
     // The next section takes the block of the one deleted as a plain interlocking object, so the
     // size freed was the section's, not the base's.
     TECObject* section = new TSection;
