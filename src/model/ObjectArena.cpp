@@ -110,7 +110,7 @@ void FreeObject(void* block, std::size_t size) noexcept
     if (!block)
         return;
 #ifdef HOLVASTRIN_PLAIN_OBJECT_HEAP
-    ::operator delete(block, size);
+    ::operator delete(block);
     return;
 #endif
     if (size > Largest) {
