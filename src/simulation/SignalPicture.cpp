@@ -35,29 +35,6 @@ std::string Utf8(char32_t ch)
 bool IsDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
 int Digit(char32_t ch) { return static_cast<int>(ch - U'0'); }
 
-TPictureItem Sprite(int sprite, int x, int y)
-{
-    TPictureItem item;
-    item.Kind = TPictureItemKind::Sprite;
-    item.Sprite = sprite;
-    item.X = x;
-    item.Y = y;
-    return item;
-}
-
-TPictureItem Box(int left, int top, int right, int bottom, uint32_t fill, bool outlined)
-{
-    TPictureItem item;
-    item.Kind = TPictureItemKind::Box;
-    item.X = left;
-    item.Y = top;
-    item.Right = right;
-    item.Bottom = bottom;
-    item.Fill = fill;
-    item.Outlined = outlined;
-    return item;
-}
-
 TPictureItem Letter(char32_t ch, int centreX, int top, uint32_t background, TLetterFont font)
 {
     TPictureItem item;
@@ -83,7 +60,7 @@ constexpr int LensX = 66;
 
 void MastBody(const TSignalMatrix& m, std::u32string_view name, TPictureItems& items)
 {
-    items.push_back(Box(70, 10, 73, 260, PictureGrey, false));
+    items.push_back(BoxItem(70, 10, 73, 260, PictureGrey, false));
     int y = 5;
     char32_t before = 0;
     for (const char32_t ch : m.Heads) {
@@ -99,11 +76,11 @@ void MastBody(const TSignalMatrix& m, std::u32string_view name, TPictureItems& i
             else if (digit == 4)
                 y += before == U'4' ? -9 : 8;
             if (y < SignalPictureHeight)
-                items.push_back(Sprite(sprite, CentreX - SpriteWidth(sprite) / 2, y));
+                items.push_back(SpriteItem(sprite, CentreX - SpriteWidth(sprite) / 2, y));
             y += SpriteHeight(sprite) + 3 + (digit == 4 ? 8 : 0);
         } else if (ch == IndicatorMark) {
             if (y + 2 < SignalPictureHeight)
-                items.push_back(Box(60, y + 2, 83, y + 33, PictureGrey, true));
+                items.push_back(BoxItem(60, y + 2, 83, y + 33, PictureGrey, true));
             y += 34;
         }
         before = ch;
@@ -113,7 +90,7 @@ void MastBody(const TSignalMatrix& m, std::u32string_view name, TPictureItems& i
     y += 8;
     // The plate only grows downwards: what starts below the picture cannot be seen.
     for (size_t i = 0; i < name.size() && y < SignalPictureHeight; ++i, y += 16) {
-        items.push_back(Box(64, y, 79, y + 15, PictureWhite, true));
+        items.push_back(BoxItem(64, y, 79, y + 15, PictureWhite, true));
         items.push_back(Letter(name[i], CentreX, y + 1, PictureWhite, TLetterFont::Window));
     }
 }
@@ -123,21 +100,21 @@ void DwarfBody(const TSignalMatrix& m, std::u32string_view name, TPictureItems& 
     for (size_t i = 0; i < m.Heads.size(); ++i) {
         const int sprite = ssDwarfHeadBase + Digit(m.Heads[i]);
         const int x = m.HeadPlaces == 1 ? CentreX - SpriteWidth(sprite) / 2 : (i == 0 ? 52 : 72);
-        items.push_back(Sprite(sprite, x, 200 - SpriteHeight(sprite)));
+        items.push_back(SpriteItem(sprite, x, 200 - SpriteHeight(sprite)));
     }
     if (!m.HeadsSound)
         return;
     if (m.HeadPlaces == 1)
-        items.push_back(Sprite(ssSingleDwarfBase, 58, 201));
+        items.push_back(SpriteItem(ssSingleDwarfBase, 58, 201));
     else
-        items.push_back(Sprite(ssDoubleDwarfBase, 48, 201));
+        items.push_back(SpriteItem(ssDoubleDwarfBase, 48, 201));
     // A long name starts left of the picture; only the letters that reach into it are drawn.
     int64_t x = 72 - 7 * static_cast<int64_t>(name.size());
     for (size_t i = 0; i < name.size() && x < SignalPictureWidth; ++i, x += 14) {
         if (x + 13 < 0)
             continue;
         const int left = static_cast<int>(x);
-        items.push_back(Box(left, 205, left + 13, 220, PictureWhite, true));
+        items.push_back(BoxItem(left, 205, left + 13, 220, PictureWhite, true));
         items.push_back(Letter(name[i], left + 6, 206, PictureWhite, TLetterFont::Window));
     }
 }
@@ -272,10 +249,10 @@ TPictureItems SignalLampItems(std::string_view matrix, const TSignalLampState& s
             if (code == NoLens)
                 continue;
             const int sprite = LensSprite(code, state);
-            items.push_back(Sprite(sprite, LensX, y));
+            items.push_back(SpriteItem(sprite, LensX, y));
             if (code == U'A' || code == U'B') {
-                items.push_back(Sprite(sprite, 53, y));
-                items.push_back(Sprite(sprite, 79, y));
+                items.push_back(SpriteItem(sprite, 53, y));
+                items.push_back(SpriteItem(sprite, 79, y));
             }
         }
     } else if (m.Kind == TSignalMatrix::mkDwarf) {
@@ -286,12 +263,12 @@ TPictureItems SignalLampItems(std::string_view matrix, const TSignalLampState& s
                 continue;
             const int d = !twoHeads ? 0 : (i < DwarfRows ? -10 : 10);
             const int y = DwarfFirstRow + DwarfRowStep * static_cast<int>(i % DwarfRows);
-            items.push_back(Sprite(LensSprite(code, state), LensX + d, y));
+            items.push_back(SpriteItem(LensSprite(code, state), LensX + d, y));
         }
     }
     if (m.HasIndicator) {
         // The window is drawn before any letter, so a closed signal leaves it black.
-        items.push_back(Box(62, m.IndicatorY, 81, m.IndicatorY + 27, PictureBlack, true));
+        items.push_back(BoxItem(62, m.IndicatorY, 81, m.IndicatorY + 27, PictureBlack, true));
         if (!state.RouteLetter.empty()) {
             size_t i = 0;
             items.push_back(Letter(DecodeUtf8(state.RouteLetter, i), CentreX, m.IndicatorY, PictureBlack,
@@ -301,12 +278,12 @@ TPictureItems SignalLampItems(std::string_view matrix, const TSignalLampState& s
     return items;
 }
 
-TPictureItems SwitchBaseItems() { return {Sprite(ssSwitchArea, 0, 0), Sprite(ssSleepers, 0, 138)}; }
+TPictureItems SwitchBaseItems() { return {SpriteItem(ssSwitchArea, 0, 0), SpriteItem(ssSleepers, 0, 138)}; }
 
 TPictureItems SwitchPositionItems(TPointsPosition position)
 {
     const int sprite = position == ppPlus ? ssPointsPlus : position == ppMinus ? ssPointsMinus : ssPointsMiddle;
-    return {Sprite(sprite, 0, 52)};
+    return {SpriteItem(sprite, 0, 52)};
 }
 
 }  // namespace hv

@@ -83,6 +83,31 @@ struct TPictureItem {
 };
 using TPictureItems = std::vector<TPictureItem>;
 
+// Picture `sprite` with its top left at (x, y).
+inline TPictureItem SpriteItem(int sprite, int x, int y)
+{
+    TPictureItem item;
+    item.Kind = TPictureItemKind::Sprite;
+    item.Sprite = sprite;
+    item.X = x;
+    item.Y = y;
+    return item;
+}
+
+// A box from (left, top) to (right, bottom), those two edges left out.
+inline TPictureItem BoxItem(int left, int top, int right, int bottom, uint32_t fill, bool outlined)
+{
+    TPictureItem item;
+    item.Kind = TPictureItemKind::Box;
+    item.X = left;
+    item.Y = top;
+    item.Right = right;
+    item.Bottom = bottom;
+    item.Fill = fill;
+    item.Outlined = outlined;
+    return item;
+}
+
 // How a Matrix reads: the kind ("М" a mast, "К" a dwarf), the head characters before the first
 // "-" and the lamp codes after it. A Matrix that does not follow that form is drawn up to its
 // first fault and no further, in drawing order (heads, name plate, lamps, route indicator).

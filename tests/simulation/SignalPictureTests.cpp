@@ -10,31 +10,11 @@
 
 namespace {
 
+using hv::BoxItem;
+using hv::SpriteItem;
 using hv::TPictureItem;
 using hv::TPictureItemKind;
 using hv::TPictureItems;
-
-TPictureItem Sprite(int sprite, int x, int y)
-{
-    TPictureItem item;
-    item.Sprite = sprite;
-    item.X = x;
-    item.Y = y;
-    return item;
-}
-
-TPictureItem Box(int left, int top, int right, int bottom, uint32_t fill, bool outlined)
-{
-    TPictureItem item;
-    item.Kind = TPictureItemKind::Box;
-    item.X = left;
-    item.Y = top;
-    item.Right = right;
-    item.Bottom = bottom;
-    item.Fill = fill;
-    item.Outlined = outlined;
-    return item;
-}
 
 TPictureItem Letter(const char* text, int x, int y, uint32_t back, hv::TLetterFont font = hv::TLetterFont::Window)
 {
@@ -48,7 +28,7 @@ TPictureItem Letter(const char* text, int x, int y, uint32_t back, hv::TLetterFo
     return item;
 }
 
-const TPictureItem Mast = Box(70, 10, 73, 260, hv::PictureGrey, false);
+const TPictureItem Mast = BoxItem(70, 10, 73, 260, hv::PictureGrey, false);
 
 // The lenses only (sprites), as (sprite, x, y).
 std::vector<TPictureItem> Lenses(const TPictureItems& items)
@@ -71,17 +51,17 @@ TEST(SignalPicture, MastHeadsStepDownAndThePlateFollows)
     const Case cases[] = {
         // A two-lens head, then the indicator box, then the plate below them.
         {"М2У-01", "Ч",
-         {Mast, Sprite(7, 56, 5), Box(60, 58, 83, 89, hv::PictureGrey, true), Box(64, 98, 79, 113, W, true),
+         {Mast, SpriteItem(7, 56, 5), BoxItem(60, 58, 83, 89, hv::PictureGrey, true), BoxItem(64, 98, 79, 113, W, true),
           Letter("Ч", 71, 99, W)}},
         // A one-lens head sits 6 lower; the plate has one box per letter.
         {"М1-2", "Н2",
-         {Mast, Sprite(6, 62, 11), Box(64, 41, 79, 56, W, true), Letter("Н", 71, 42, W),
-          Box(64, 57, 79, 72, W, true), Letter("2", 71, 58, W)}},
+         {Mast, SpriteItem(6, 62, 11), BoxItem(64, 41, 79, 56, W, true), Letter("Н", 71, 42, W),
+          BoxItem(64, 57, 79, 72, W, true), Letter("2", 71, 58, W)}},
         // A horizontal head goes 8 down, a second one right under it 9 up; each takes 8 more.
         {"М44-AB", "",
-         {Mast, Sprite(9, 51, 13), Sprite(9, 51, 30)}},
+         {Mast, SpriteItem(9, 51, 13), SpriteItem(9, 51, 30)}},
         {"М5З3-0", "",
-         {Mast, Sprite(10, 56, 5), Sprite(8, 56, 39)}},
+         {Mast, SpriteItem(10, 56, 5), SpriteItem(8, 56, 39)}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(hv::SignalBodyItems(c.matrix, c.name), c.expected) << c.matrix;
@@ -91,13 +71,13 @@ TEST(SignalPicture, DwarfHeadsStandOnTheirBaseOverAHorizontalPlate)
 {
     const uint32_t W = hv::PictureWhite;
     EXPECT_EQ(hv::SignalBodyItems("К23-х01х10", "М1"),
-              (TPictureItems{Sprite(12, 52, 163), Sprite(13, 72, 148), Sprite(15, 48, 201),
-                             Box(58, 205, 71, 220, W, true), Letter("М", 64, 206, W),
-                             Box(72, 205, 85, 220, W, true), Letter("1", 78, 206, W)}));
+              (TPictureItems{SpriteItem(12, 52, 163), SpriteItem(13, 72, 148), SpriteItem(15, 48, 201),
+                             BoxItem(58, 205, 71, 220, W, true), Letter("М", 64, 206, W),
+                             BoxItem(72, 205, 85, 220, W, true), Letter("1", 78, 206, W)}));
     EXPECT_EQ(hv::SignalBodyItems("К1-67х", "М"),
-              (TPictureItems{Sprite(11, 58, 159), Sprite(14, 58, 201), Box(65, 205, 78, 220, W, true),
+              (TPictureItems{SpriteItem(11, 58, 159), SpriteItem(14, 58, 201), BoxItem(65, 205, 78, 220, W, true),
                              Letter("М", 71, 206, W)}));
-    EXPECT_EQ(hv::SignalBodyItems("К0-2", ""), (TPictureItems{Sprite(10, 56, 169), Sprite(14, 58, 201)}));
+    EXPECT_EQ(hv::SignalBodyItems("К0-2", ""), (TPictureItems{SpriteItem(10, 56, 169), SpriteItem(14, 58, 201)}));
 }
 
 TEST(SignalPicture, LensPlacesOfMastsAndDwarfs)
@@ -182,7 +162,7 @@ TEST(SignalPicture, RouteIndicatorWindowComesBeforeItsLetter)
     state.RouteLetter = "Б";
     const TPictureItems open = hv::SignalLampItems("М2У-01", state);
     ASSERT_EQ(open.size(), 4u);
-    EXPECT_EQ(open[2], Box(62, 60, 81, 87, hv::PictureBlack, true));
+    EXPECT_EQ(open[2], BoxItem(62, 60, 81, 87, hv::PictureBlack, true));
     EXPECT_EQ(open[3], Letter("Б", 71, 60, hv::PictureBlack, hv::TLetterFont::Indicator));
     state.RouteLetter.clear();
     const TPictureItems closed = hv::SignalLampItems("М2У-01", state);
@@ -270,10 +250,10 @@ TEST(SignalPicture, MalformedMatricesDrawUpToTheirFirstFault)
         EXPECT_EQ(m.HasIndicator, c.indicator) << c.matrix;
     }
     // What follows a fault is not drawn: no plate and no lenses after a mast without "-"...
-    EXPECT_EQ(hv::SignalBodyItems("М2", "Н"), (TPictureItems{Mast, Sprite(7, 56, 5)}));
+    EXPECT_EQ(hv::SignalBodyItems("М2", "Н"), (TPictureItems{Mast, SpriteItem(7, 56, 5)}));
     EXPECT_TRUE(hv::SignalLampItems("М2", {}).empty());
     // ...only the left one of two dwarf heads, on no base...
-    EXPECT_EQ(hv::SignalBodyItems("К2Z-012", "М"), (TPictureItems{Sprite(12, 52, 163)}));
+    EXPECT_EQ(hv::SignalBodyItems("К2Z-012", "М"), (TPictureItems{SpriteItem(12, 52, 163)}));
     // ...and the lenses of a sound head without the indicator that cannot be placed.
     EXPECT_EQ(Lenses(hv::SignalLampItems("МУ2-01", {})).size(), 2u);
     EXPECT_EQ(hv::SignalLampItems("МУ2-01", {}).size(), 2u);
@@ -319,10 +299,10 @@ TEST(SignalPicture, RandomMatricesGiveBoundedPictures)
 
 TEST(SignalPicture, SwitchPointsPictureByTheirPosition)
 {
-    EXPECT_EQ(hv::SwitchBaseItems(), (TPictureItems{Sprite(16, 0, 0), Sprite(17, 0, 138)}));
+    EXPECT_EQ(hv::SwitchBaseItems(), (TPictureItems{SpriteItem(16, 0, 0), SpriteItem(17, 0, 138)}));
     const std::pair<TPointsPosition, int> cases[] = {{ppPlus, 18}, {ppMiddle, 19}, {ppMinus, 20}};
     for (const auto& [position, sprite] : cases)
-        EXPECT_EQ(hv::SwitchPositionItems(position), TPictureItems{Sprite(sprite, 0, 52)}) << int(position);
+        EXPECT_EQ(hv::SwitchPositionItems(position), TPictureItems{SpriteItem(sprite, 0, 52)}) << int(position);
 }
 
 }  // namespace
