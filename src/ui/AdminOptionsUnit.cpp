@@ -75,17 +75,7 @@ TAdminOptionsForm::TAdminOptionsForm(QWidget* parent, TGame& game) : TCenteredDi
     ShowDebugInfoCheckBox = new QCheckBox(QStringLiteral("Показывать отладочную информацию"), this);
     ToggleByAdminCheckBox = new QCheckBox(QStringLiteral("Админская занятость секций"), this);
 
-    OkButton = new QPushButton(QStringLiteral("Ок"), this);
-    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    ApplyButton = new QPushButton(QStringLiteral("Применить"), this);
-    OkButton->setDefault(true);
-    CancelButton->setAutoDefault(false);
-    ApplyButton->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    buttons->addWidget(ApplyButton);
+    QBoxLayout* buttons = hv::ui::MakeApplyButtons(this, OkButton, CancelButton, ApplyButton);
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(CheckPointGroupBox);

@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLayout>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -52,6 +54,22 @@ QGroupBox* MakeRadioGroup(const QString& title, const QStringList& items, QButto
         layout->addWidget(radio);
     }
     return group;
+}
+
+QBoxLayout* MakeApplyButtons(QWidget* parent, QPushButton*& ok, QPushButton*& cancel, QPushButton*& apply)
+{
+    ok = new QPushButton(QStringLiteral("Ок"), parent);
+    cancel = new QPushButton(QStringLiteral("Отмена"), parent);
+    apply = new QPushButton(QStringLiteral("Применить"), parent);
+    ok->setDefault(true);
+    cancel->setAutoDefault(false);
+    apply->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    row->addWidget(apply);
+    return row;
 }
 
 }  // namespace hv::ui

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+class QBoxLayout;
 class QButtonGroup;
 class QGroupBox;
+class QPushButton;
 class QWidget;
 
 // The shape the small windows share: a fixed border around their contents, centred on the screen.
@@ -35,5 +37,9 @@ private:
 // A titled group of radio buttons, one per item, the first chosen; the buttons' ids are the items'
 // indexes.
 QGroupBox* MakeRadioGroup(const QString& title, const QStringList& items, QButtonGroup*& buttons, QWidget* parent);
+
+// The row of an options window's Apply gate, right-aligned: Ок (the default button), Отмена and
+// Применить, made in the given window.
+QBoxLayout* MakeApplyButtons(QWidget* parent, QPushButton*& ok, QPushButton*& cancel, QPushButton*& apply);
 
 }  // namespace hv::ui

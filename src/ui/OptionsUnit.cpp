@@ -64,17 +64,7 @@ TOptionsForm::TOptionsForm(QWidget* parent, TGame& game, TOptionsTargets targets
     connect(ColoredBoardCheckBox, &QCheckBox::toggled, this, &TOptionsForm::ColoredBoardCheckBoxClick);
     connect(AutoPauseCheckBox, &QCheckBox::toggled, this, &TOptionsForm::AutoPauseCheckBoxClick);
 
-    OkButton = new QPushButton(QStringLiteral("Ок"), this);
-    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    ApplyButton = new QPushButton(QStringLiteral("Применить"), this);
-    OkButton->setDefault(true);
-    CancelButton->setAutoDefault(false);
-    ApplyButton->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    buttons->addWidget(ApplyButton);
+    QBoxLayout* buttons = hv::ui::MakeApplyButtons(this, OkButton, CancelButton, ApplyButton);
     layout->addWidget(PageControl);
     layout->addLayout(buttons);
     layout->setContentsMargins(5, 5, 5, 5);

@@ -233,6 +233,16 @@ class Program:
         xdotool("key", "--clearmodifiers", *keys)
         time.sleep(0.3)
 
+    def save(self, path, timeout=10):
+        """Ctrl+S, as a person saves; waits until the scenario file at `path` has been written."""
+        saved_at = os.path.getmtime(path)
+        self.key("ctrl+s")
+        deadline = time.time() + timeout
+        while os.path.getmtime(path) == saved_at:
+            if time.time() > deadline:
+                fail("Ctrl+S did not write the file")
+            time.sleep(0.2)
+
     def grab(self, name="screen.ppm"):
         path = os.path.join(self.work, name)
         result = subprocess.run([self.grabber, path], capture_output=True, text=True)

@@ -28,13 +28,7 @@ def main(argv):
         app.start_clock(scenario)
         app.set_route(scenario, BUTTONS, SIGNAL, ROUTE)
         print("route %s set: %d track cells locked, the signal shows proceed" % (ROUTE, cells))
-        saved_at = os.path.getmtime(path)
-        app.key("ctrl+s")
-        deadline = time.time() + 10
-        while os.path.getmtime(path) == saved_at:
-            if time.time() > deadline:
-                e2e.fail("Ctrl+S did not write the file")
-            time.sleep(0.2)
+        app.save(path)
         app.key("ctrl+x")
         deadline = time.time() + 10
         while not glob.glob(os.path.join(work, "Каменный Брод * *.png")):

@@ -102,13 +102,7 @@ def main(argv):
             time.sleep(0.5)
         print("the operator answered in the chat")
 
-        saved_at = os.path.getmtime(path)
-        app.key("ctrl+s")
-        deadline = time.time() + 10
-        while os.path.getmtime(path) == saved_at:
-            if time.time() > deadline:
-                e2e.fail("Ctrl+S did not write the file")
-            time.sleep(0.2)
+        app.save(path)
 
     chat = saved_chat(path, work)
     lines = chat.replace("\r\n", "\n").split("\n")
