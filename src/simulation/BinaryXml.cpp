@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr uint32_t EndTagKind = static_cast<uint32_t>(TsdNodeKind::EndTag);
 constexpr unsigned char AttributeKind = static_cast<unsigned char>(TsdNodeKind::Attribute);
+constexpr unsigned char ElementKind = static_cast<unsigned char>(TsdNodeKind::Element);
 constexpr char ReservedByte = 10;
 constexpr std::string_view NoCoderName = "none";
 
@@ -335,8 +337,6 @@ public:
     {
         ReadTable(doc);
         Progress();
-        // A record takes four bytes or more in real documents; the list grows should it need to.
-        doc.ReserveChildren(std::min(Remaining() / 4, MaxNodes));
         ReadNodeStream(doc);
         if (Pos != Data.size())
             Fail("data after the end record at position " + Where());
@@ -444,31 +444,248 @@ private:
 
     [[noreturn, gnu::noinline, gnu::cold]] void FailAt(const char* text) const { Fail(text + Where()); }
 
+    // Where the node stream stands: the position, the node store's free room, the innermost open
+    // container and the stack of those around it.
+    struct TOpen {
+        TXmlNode* Node;
+        uint32_t Index;   // the container's own
+        uint32_t Place;   // of its next child in the child list
+        uint32_t Left;    // children still to come
+    };
+    struct TStream {
+        const unsigned char* Start;   // of the payload, where stored symbols are placed from
+        TsdSymbolTable* Symbols;
+        const unsigned char* P;
+        std::byte* Slot;        // the next free node slot
+        uint32_t NextIndex;     // its index
+        uint32_t Room;          // free slots left in its block
+        uint32_t* Children;     // the child list's storage
+        size_t ChildUsed;
+        size_t ChildRoom;
+        TOpen* Below;           // the open containers around the innermost
+        size_t Depth;           // open containers
+        size_t BelowLeft;       // children still expected by those around the innermost
+        TXmlNode* TopNode;      // the innermost; no children left at depth 0
+        uint32_t TopIndex;
+        uint32_t TopPlace;
+        uint32_t TopLeft;
+        uint32_t SymbolCount;
+    };
+
+    // The innermost container has had its last child: it is finished, and counts as a child of
+    // the one around it, which may be finished in turn.
+    [[gnu::always_inline]] static void CloseFinished(TOpen* below, size_t& depth, TXmlNode*& topNode,
+                                                     uint32_t& topIndex, uint32_t& topPlace, uint32_t& topLeft,
+                                                     size_t& belowLeft)
+    {
+        while (topLeft == 0 && depth != 0) {
+            if (--depth == 0)
+                break;
+            const TOpen& saved = below[depth - 1];
+            topNode = saved.Node;
+            topIndex = saved.Index;
+            topPlace = saved.Place;
+            topLeft = saved.Left - 1;
+            belowLeft -= saved.Left;
+        }
+    }
+
+    [[gnu::always_inline]] static void OpenContainer(TOpen* below, size_t& depth, TXmlNode*& topNode,
+                                                     uint32_t& topIndex, uint32_t& topPlace, uint32_t& topLeft,
+                                                     size_t& belowLeft, TXmlNode* node, uint32_t index,
+                                                     uint32_t place, uint32_t count)
+    {
+        if (depth != 0) {
+            TOpen& saved = below[depth - 1];
+            saved.Node = topNode;
+            saved.Index = topIndex;
+            saved.Place = topPlace;
+            saved.Left = topLeft;
+            belowLeft += topLeft;
+        }
+        ++depth;
+        topNode = node;
+        topIndex = index;
+        topPlace = place;
+        topLeft = count;
+    }
+
+    // The fast paths read eight bytes from a record's start, and only where the data holds them.
+    static constexpr ptrdiff_t FastMargin = 8;
+    // Kind, a name reference of one byte, a value reference of two and the quote style.
+    static constexpr size_t LongestFastAttribute = 5;
+
+    // Plain records inside an element, as long as they come: attributes of a one-byte kind, name
+    // reference and quote style and a value reference of one or two bytes, and elements whose
+    // numbers take one byte and whose name takes one or two, every reference to a stored symbol
+    // and every count inside the bounds the general path checks. At most budget nodes are made.
+    // Gives how many were made; the stream stands before the first record it did not take. Kept
+    // out of line with its state in locals, so that all of it stays in registers.
+    [[gnu::noinline]] static size_t ReadPlainRecords(TStream& s, const unsigned char* end, size_t budget)
+    {
+        const unsigned char* p = s.P;
+        std::byte* slot = s.Slot;
+        uint32_t index = s.NextIndex;
+        uint32_t* const children = s.Children;
+        size_t childUsed = s.ChildUsed;
+        const size_t childRoom = s.ChildRoom;
+        TOpen* const below = s.Below;
+        size_t depth = s.Depth;
+        size_t belowLeft = s.BelowLeft;
+        TXmlNode* topNode = s.TopNode;
+        uint32_t topIndex = s.TopIndex;
+        uint32_t topPlace = s.TopPlace;
+        uint32_t topLeft = s.TopLeft;
+        uint32_t symbolCount = s.SymbolCount;
+        const size_t wanted = budget;
+
+        while (budget != 0 && depth != 0 && end - p >= FastMargin) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            if (static_cast<unsigned char>(w) == AttributeKind) {
+                const size_t limit = std::min({size_t{topLeft}, budget,
+                                               static_cast<size_t>(end - p - FastMargin) / LongestFastAttribute + 1});
+                uint32_t* const places = children + topPlace;
+                size_t n = 0;
+                do {
+                    // The value's first byte tells whether a second follows. The high bits of the
+                    // name, of the value's second byte or the style, and of the style or the next
+                    // record's kind must be clear.
+                    const auto two = static_cast<uint32_t>(w >> 23) & 1;
+                    const uint32_t name = p[1];
+                    const uint32_t value = (p[2] & 0x7Fu) | ((uint32_t{p[3]} << 7) & (0u - two));
+                    const uint32_t quote = p[3 + two];
+                    // A reference of 0 stands for a symbol inline; it wraps past the count here.
+                    if ((w & 0x8080008000u) != 0 || name - 1 > symbolCount || value - 1 > symbolCount)
+                        break;
+                    places[n] = index++;
+                    TNativeXml::PutAttribute(slot, topIndex, name - 1, value - 1, static_cast<uint8_t>(quote));
+                    slot += hv::NodeStore::NodeSize;
+                    p += 4 + two;
+                    if (++n == limit)
+                        break;
+                    std::memcpy(&w, p, sizeof w);
+                } while (static_cast<unsigned char>(w) == AttributeKind);
+                if (n != 0) {
+                    budget -= n;
+                    topPlace += static_cast<uint32_t>(n);
+                    topLeft -= static_cast<uint32_t>(n);
+                    if (topLeft == 0) {
+                        CloseFinished(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft);
+                        continue;
+                    }
+                    if (budget == 0 || end - p < FastMargin)
+                        continue;
+                }
+                // The record the run stopped at may be an attribute whose value is a symbol used
+                // once, which stands inline: a one-byte name reference, a 0, a one-byte style and
+                // length, the bytes and a one-byte quote style, all of it inside the data.
+                const uint32_t name = p[1];
+                const uint32_t length = p[4];
+                if (p[0] == AttributeKind && p[2] == 0 && ((name | p[3] | length) & 0x80) == 0 &&
+                    name - 1 <= symbolCount && length + 6 <= static_cast<size_t>(end - p) && p[5 + length] < 0x80) {
+                    symbolCount = s.Symbols->AppendStored(static_cast<uint32_t>(p + 5 - s.Start), length, p[3]);
+                    children[topPlace++] = index++;
+                    TNativeXml::PutAttribute(slot, topIndex, name - 1, symbolCount, p[5 + length]);
+                    slot += hv::NodeStore::NodeSize;
+                    p += 6 + length;
+                    --budget;
+                    --topLeft;
+                    CloseFinished(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft);
+                    continue;
+                }
+                if (n == 0)
+                    break;
+                continue;
+            }
+            if (static_cast<unsigned char>(w) != ElementKind)
+                break;
+            // Every number of one byte and the name a stored symbol of one or two.
+            const uint32_t count = p[1];
+            const uint32_t direct = p[2];
+            const uint32_t value = p[3];
+            const auto two = static_cast<uint32_t>(w >> 39) & 1;
+            const uint32_t name = (p[4] & 0x7Fu) | ((uint32_t{p[5]} << 7) & (0u - two));
+            const uint32_t closing = p[5 + two];
+            const unsigned char* next = p + 6 + two;
+            if (((w & (0x80808000u | uint64_t{two} << 47)) | (closing & 0x80)) != 0 || name - 1 > symbolCount ||
+                direct > count || value > count)
+                break;
+            if (count != 0) {
+                // The same bounds the general path checks for a container, and room in the list.
+                if (depth == hv::MaxNodeDepth ||
+                    2 * (count + belowLeft + topLeft - depth) > static_cast<size_t>(end - next) ||
+                    childRoom - childUsed < count)
+                    break;
+            }
+            auto* node = TNativeXml::PutContainer(slot, TsdNodeKind::Element, topIndex, name - 1, direct, value - 1,
+                                                  static_cast<uint8_t>(closing),
+                                                  count != 0 ? static_cast<uint32_t>(childUsed) : 0, count);
+            slot += hv::NodeStore::NodeSize;
+            children[topPlace++] = index;
+            p = next;
+            --budget;
+            if (count != 0) {
+                OpenContainer(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft, node, index,
+                              static_cast<uint32_t>(childUsed), count);
+                childUsed += count;
+            } else {
+                --topLeft;
+                CloseFinished(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft);
+            }
+            ++index;
+        }
+
+        s.P = p;
+        s.Slot = slot;
+        s.NextIndex = index;
+        s.ChildUsed = childUsed;
+        s.Depth = depth;
+        s.BelowLeft = belowLeft;
+        s.TopNode = topNode;
+        s.TopIndex = topIndex;
+        s.TopPlace = topPlace;
+        s.TopLeft = topLeft;
+        s.SymbolCount = symbolCount;
+        const size_t made = wanted - budget;
+        s.Room -= static_cast<uint32_t>(made);
+        return made;
+    }
+
     // The node stream: hundreds of thousands of records of a few bytes, most of them attributes.
-    // The position stays in a local while the records are read, and the open containers in a
-    // stack of fixed depth; every check is made as the general readers above make it.
+    // Plain records are read by ReadPlainRecords; the general path below reads anything else,
+    // one record at a time, with each check and message of its own.
     void ReadNodeStream(TNativeXml& doc)
     {
-        struct TOpen {
-            TXmlNode* Node;
-            uint32_t Index;   // the container's own
-            uint32_t Place;   // of its next child in the child list
-            uint32_t Left;    // children still to come
-        };
-        std::vector<TOpen> open(hv::MaxNodeDepth);
-        size_t depth = 0;
-        size_t pending = 0;   // children still expected by all open containers
-        size_t made = 0;
-        size_t nextProgress = ProgressStep;
-
+        const std::unique_ptr<TOpen[]> below(new TOpen[hv::MaxNodeDepth]);
         const auto* const start = reinterpret_cast<const unsigned char*>(Data.data());
         const auto* const end = start + Data.size();
-        const unsigned char* p = start + Pos;
+        // A record takes four bytes or more in real documents; the list grows should it need to.
+        const TNativeXml::TBuildCursor first = doc.BeginBuild(std::min(Remaining() / 4, MaxNodes));
+        TStream s{start,           &doc.Symbols(), start + Pos,  first.Slot,    first.Index,
+                  first.Room,      first.Children, first.ChildUsed, first.ChildRoom, below.get(),
+                  0,               0,              nullptr,      TNativeXml::NoParent, 0,
+                  0,               doc.Symbols().Count()};
+        const auto cursor = [&]() -> TNativeXml::TBuildCursor {
+            return {s.Slot, s.NextIndex, s.Room, s.Children, s.ChildUsed, s.ChildRoom};
+        };
+        const auto takeCursor = [&](const TNativeXml::TBuildCursor& c) {
+            s.Slot = c.Slot;
+            s.NextIndex = c.Index;
+            s.Room = c.Room;
+            s.Children = c.Children;
+            s.ChildUsed = c.ChildUsed;
+            s.ChildRoom = c.ChildRoom;
+        };
+        const unsigned char*& p = s.P;
         const auto sync = [&] { Pos = static_cast<size_t>(p - start); };
-        uint32_t symbolCount = doc.Symbols().Count();
+        size_t made = 0;
+        size_t nextProgress = ProgressStep;
+        // Nodes that may be made before the next progress report or the node limit comes.
+        size_t quota = std::min(nextProgress, MaxNodes);
 
         // Nearly every number of a document fits in one byte; symbol references past 127 take two.
-        const auto number = [&]() __attribute__((always_inline)) -> uint32_t {
+        const auto number = [&]() -> uint32_t {
             if (p < end && *p < 0x80) [[likely]]
                 return *p++;
             if (end - p >= 2 && p[1] < 0x80) {
@@ -481,21 +698,21 @@ private:
             p = start + Pos;
             return value;
         };
-        const auto reference = [&]() __attribute__((always_inline)) -> uint32_t {
+        const auto reference = [&]() -> uint32_t {
             const uint32_t r = number();
-            if (r == 0) [[unlikely]] {
+            if (r == 0) {
                 sync();
-                symbolCount = ReadEntry(doc);
+                s.SymbolCount = ReadEntry(doc);
                 p = start + Pos;
-                return symbolCount;
+                return s.SymbolCount;
             }
-            if (r - 1 > symbolCount) [[unlikely]] {
+            if (r - 1 > s.SymbolCount) [[unlikely]] {
                 sync();
                 FailNumber("string ID not found: ", r - 1);
             }
             return r - 1;
         };
-        const auto style = [&]() __attribute__((always_inline)) -> uint8_t {
+        const auto style = [&]() -> uint8_t {
             const uint32_t value = number();
             if (value > 0xFF) [[unlikely]] {
                 sync();
@@ -504,7 +721,7 @@ private:
             return static_cast<uint8_t>(value);
         };
         // The child count of a container; the direct node count and value index must lie inside it.
-        const auto containerHeader = [&](TXmlNode& node) __attribute__((always_inline)) -> uint32_t {
+        const auto containerHeader = [&](TXmlNode& node) -> uint32_t {
             const uint32_t count = number();
             const uint32_t direct = number();
             const uint32_t value = number();
@@ -516,58 +733,41 @@ private:
             node.ValueIndex = static_cast<int32_t>(value) - 1;
             return count;
         };
-
-        // A finished node counts as one child of the container above; a container whose children
-        // are all read is finished in turn.
-        const auto finishLeaf = [&]() __attribute__((always_inline)) {
-            while (depth != 0) {
-                --pending;
-                if (--open[depth - 1].Left != 0)
-                    break;
-                --depth;
-            }
-        };
-        const auto counted = [&]() __attribute__((always_inline)) {
-            if (++made == nextProgress) [[unlikely]] {
-                sync();
-                Progress();
-                nextProgress += ProgressStep;
+        // Made nodes count towards the next progress report, which comes with the position after
+        // its last node.
+        const auto counted = [&](size_t n) {
+            made += n;
+            quota -= n;
+            if (quota == 0) {
+                if (made == nextProgress) {
+                    sync();
+                    Progress();
+                    nextProgress += ProgressStep;
+                }
+                quota = std::min(nextProgress, MaxNodes) - made;
             }
         };
 
         for (;;) {
-            if (depth != 0 && p < end && *p == AttributeKind) {
-                TOpen& top = open[depth - 1];
-                const size_t limit = std::min({size_t{top.Left}, nextProgress - made, MaxNodes - made});
-                sync();
-                const uint32_t n = ReadAttributeRun(doc, top.Index, top.Place, static_cast<uint32_t>(limit), symbolCount);
-                p = start + Pos;
+            if (s.Room == 0)
+                takeCursor(doc.NextBlock(cursor()));
+            if (const size_t budget = std::min(quota, size_t{s.Room}); budget != 0) {
+                const size_t n = ReadPlainRecords(s, end, budget);
                 if (n != 0) {
-                    top.Place += n;
-                    top.Left -= n;
-                    pending -= n;
-                    made += n;
-                    if (top.Left == 0) {
-                        // The container ends with its last attribute and counts as a child above.
-                        --depth;
-                        finishLeaf();
-                    }
-                    if (made == nextProgress) {
-                        sync();
-                        Progress();
-                        nextProgress += ProgressStep;
-                    }
-                    continue;
+                    counted(n);
+                    if (n == budget)
+                        continue;   // the block or the quota is used up; the record is still to come
                 }
             }
+
             const uint32_t kind = number();
             if (kind >= EndTagKind) [[unlikely]] {
                 sync();
                 if (kind > EndTagKind)
                     FailNumber("unknown element type ", kind);
-                if (depth != 0)
-                    Fail("end record inside the unfinished element «" + open[depth - 1].Node->Name() +
-                         "» at position " + Where());
+                if (s.Depth != 0)
+                    Fail("end record inside the unfinished element «" + s.TopNode->Name() + "» at position " + Where());
+                doc.EndBuild(cursor());
                 NodesMade = made;
                 return;
             }
@@ -576,133 +776,82 @@ private:
                 Fail("more than " + std::to_string(MaxNodes) + " nodes at position " + Where());
             }
             const auto nodeKind = static_cast<TsdNodeKind>(kind);
-            // Most records are attributes inside an element.
-            if (nodeKind == TsdNodeKind::Attribute && depth != 0) [[likely]] {
-                const uint32_t nameID = reference();
-                const uint32_t valueID = reference();
-                const uint8_t quote = style();
-                TOpen& parent = open[depth - 1];
-                const TNativeXml::TAttributeRun run = doc.BeginAttributes(parent.Place++);
-                TNativeXml::PutAttribute(run, 0, parent.Index, nameID, valueID, quote);
-                doc.EndAttributes(1);
-                finishLeaf();
-                counted();
-                continue;
-            }
-            uint32_t index = 0;
-            TXmlNode* node = depth != 0 ? doc.PlaceNode(open[depth - 1].Index, open[depth - 1].Place++, nodeKind, index)
-                                        : doc.PlaceNode(TNativeXml::NoParent, 0, nodeKind, index);
+            const uint32_t index = s.NextIndex;
+            TXmlNode* node = TNativeXml::PutNode(s.Slot, nodeKind, s.Depth != 0 ? s.TopIndex : TNativeXml::NoParent);
+            s.Slot += hv::NodeStore::NodeSize;
+            ++s.NextIndex;
+            --s.Room;
+            if (s.Depth != 0)
+                s.Children[s.TopPlace++] = index;
+            else
+                doc.AddTopLevel(index);
             uint32_t childCount = 0;
-            if (nodeKind == TsdNodeKind::Attribute) {
+            switch (nodeKind) {
+            case TsdNodeKind::Attribute:
                 node->NameID = reference();
                 node->ValueID = reference();
                 node->QuoteStyle = style();
-            } else {
-                switch (nodeKind) {
-                case TsdNodeKind::Element:
-                case TsdNodeKind::DtdElement:
-                case TsdNodeKind::DtdAttList:
-                case TsdNodeKind::DtdEntity:
-                case TsdNodeKind::DtdNotation:
-                    childCount = containerHeader(*node);
-                    node->NameID = reference();
-                    node->ClosingStyle = style();
-                    break;
-                case TsdNodeKind::Declaration:
-                case TsdNodeKind::Stylesheet:
-                    childCount = containerHeader(*node);
-                    break;
-                case TsdNodeKind::DocType: {
-                    childCount = containerHeader(*node);
-                    node->NameID = reference();
-                    TsdDocTypeFields& docType = node->DocType();
-                    docType.ExternalID = reference();
-                    docType.SystemLiteralID = reference();
-                    docType.SystemLiteralQuote = style();
-                    docType.PublicLiteralID = reference();
-                    docType.PublicLiteralQuote = style();
-                    break;
-                }
-                case TsdNodeKind::QuotedText:
-                    node->ValueID = reference();
-                    node->QuoteStyle = style();
-                    break;
-                default:
-                    node->ValueID = reference();
-                    break;
-                }
+                break;
+            case TsdNodeKind::Element:
+            case TsdNodeKind::DtdElement:
+            case TsdNodeKind::DtdAttList:
+            case TsdNodeKind::DtdEntity:
+            case TsdNodeKind::DtdNotation:
+                childCount = containerHeader(*node);
+                node->NameID = reference();
+                node->ClosingStyle = style();
+                break;
+            case TsdNodeKind::Declaration:
+            case TsdNodeKind::Stylesheet:
+                childCount = containerHeader(*node);
+                break;
+            case TsdNodeKind::DocType: {
+                childCount = containerHeader(*node);
+                node->NameID = reference();
+                TsdDocTypeFields& docType = node->DocType();
+                docType.ExternalID = reference();
+                docType.SystemLiteralID = reference();
+                docType.SystemLiteralQuote = style();
+                docType.PublicLiteralID = reference();
+                docType.PublicLiteralQuote = style();
+                break;
+            }
+            case TsdNodeKind::QuotedText:
+                node->ValueID = reference();
+                node->QuoteStyle = style();
+                break;
+            default:
+                node->ValueID = reference();
+                break;
             }
             if (childCount > 0) {
                 sync();
-                if (depth == hv::MaxNodeDepth)
+                if (s.Depth == hv::MaxNodeDepth)
                     Fail("elements nested deeper than " + std::to_string(hv::MaxNodeDepth));
                 // Every child still expected, here and above, is a record of two bytes at least
                 // yet to come, except one per open container: the child in progress, the last of
                 // which is this node. Checked before the child list is laid out, so that made-up
                 // counts cannot ask for memory the data lacks.
-                const size_t others = pending - depth;
+                const size_t others = s.BelowLeft + s.TopLeft - s.Depth;
                 if (2 * (size_t{childCount} + others) > Remaining())
                     Fail("child count " + std::to_string(childCount) + " beyond the end of the data at position " +
                          Where());
-                open[depth++] = {node, index, doc.LayOutChildren(*node, childCount), childCount};
-                pending += childCount;
-            } else {
-                finishLeaf();
+                if (s.ChildRoom - s.ChildUsed < childCount)
+                    takeCursor(doc.GrowChildren(cursor(), childCount));
+                const auto place = static_cast<uint32_t>(s.ChildUsed);
+                TNativeXml::LayOutChildren(*node, place, childCount);
+                OpenContainer(s.Below, s.Depth, s.TopNode, s.TopIndex, s.TopPlace, s.TopLeft, s.BelowLeft, node,
+                              index, place, childCount);
+                s.ChildUsed += childCount;
+            } else if (s.Depth != 0) {
+                --s.TopLeft;
+                CloseFinished(s.Below, s.Depth, s.TopNode, s.TopIndex, s.TopPlace, s.TopLeft, s.BelowLeft);
             }
-            counted();
+            counted(1);
         }
     }
 
     static constexpr size_t ProgressStep = 100;   // nodes between two progress reports
-
-    // A reference of one or two bytes to a symbol already stored; false for anything else.
-    [[gnu::always_inline]] static bool ShortReference(const unsigned char*& q, uint32_t& id, uint32_t symbolCount)
-    {
-        uint32_t r = q[0];
-        if (r < 0x80) {
-            ++q;
-        } else if (q[1] < 0x80) {
-            r = (r & 0x7Fu) | uint32_t{q[1]} << 7;
-            q += 2;
-        } else {
-            return false;
-        }
-        if (r == 0 || r - 1 > symbolCount)
-            return false;
-        id = r - 1;
-        return true;
-    }
-
-    // Plain attributes under one container, read straight into the node store: records of a
-    // one-byte kind and style and references of one or two bytes to stored symbols, at most limit
-    // of them and no more than the current block holds. Stops before the first record that is
-    // anything else and gives how many it read; the general loop reads that record with every
-    // check and message of its own. The position moves past the records read.
-    [[gnu::noinline]] uint32_t ReadAttributeRun(TNativeXml& doc, uint32_t parentIndex, uint32_t place, uint32_t limit,
-                                                uint32_t symbolCount)
-    {
-        const auto* const start = reinterpret_cast<const unsigned char*>(Data.data());
-        const auto* const end = start + Data.size();
-        const unsigned char* p = start + Pos;
-        const TNativeXml::TAttributeRun run = doc.BeginAttributes(place);
-        limit = std::min(limit, run.Room);
-        uint32_t n = 0;
-        for (; n < limit; ++n) {
-            // The longest record read here takes six bytes.
-            if (end - p < 6 || p[0] != AttributeKind)
-                break;
-            const unsigned char* q = p + 1;
-            uint32_t nameID = 0;
-            uint32_t valueID = 0;
-            if (!ShortReference(q, nameID, symbolCount) || !ShortReference(q, valueID, symbolCount) || *q >= 0x80)
-                break;
-            TNativeXml::PutAttribute(run, n, parentIndex, nameID, valueID, *q);
-            p = q + 1;
-        }
-        doc.EndAttributes(n);
-        Pos = static_cast<size_t>(p - start);
-        return n;
-    }
 
     const TNativeXml& Listener;
     std::string_view Data;

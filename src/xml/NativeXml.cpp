@@ -537,8 +537,51 @@ std::unique_ptr<TNativeXml> TNativeXml::CreateForLoading()
 
 TXmlNode* TNativeXml::AddNode(TsdNodeKind kind)
 {
-    uint32_t index = 0;
-    return PlaceNode(NoParent, 0, kind, index);
+    TXmlNode* node = NewNode(kind);
+    TopLevel.push_back(NextIndex - 1);
+    return node;
+}
+
+TNativeXml::TBuildCursor TNativeXml::BeginBuild(size_t children)
+{
+    if ((NextIndex & (ChunkSlots - 1)) == 0)
+        AddChunk();
+    const uint32_t used = NextIndex & (ChunkSlots - 1);
+    const size_t childUsed = ChildList.size();
+    ChildList.reserve(childUsed + children);
+    // The whole storage is the list's while the build runs; entries past those in use are not
+    // filled (the allocator leaves them as they are) and are cut off again at the end.
+    ChildList.resize(ChildList.capacity());
+    return {CurrentChunk + used * NodeSize, NextIndex, ChunkSlots - used, ChildList.data(), childUsed,
+            ChildList.size()};
+}
+
+TNativeXml::TBuildCursor TNativeXml::NextBlock(TBuildCursor cursor)
+{
+    Made += cursor.Index - NextIndex;
+    NextIndex = cursor.Index;
+    AddChunk();
+    cursor.Slot = CurrentChunk + NodeSize;
+    cursor.Index = NextIndex;
+    cursor.Room = ChunkSlots - 1;
+    return cursor;
+}
+
+TNativeXml::TBuildCursor TNativeXml::GrowChildren(TBuildCursor cursor, size_t count)
+{
+    ChildList.resize(cursor.ChildUsed);
+    ChildList.reserve(std::max(2 * cursor.ChildRoom, cursor.ChildUsed + count));
+    ChildList.resize(ChildList.capacity());
+    cursor.Children = ChildList.data();
+    cursor.ChildRoom = ChildList.size();
+    return cursor;
+}
+
+void TNativeXml::EndBuild(TBuildCursor cursor)
+{
+    Made += cursor.Index - NextIndex;
+    NextIndex = cursor.Index;
+    ChildList.resize(cursor.ChildUsed);
 }
 
 TXmlNode* TNativeXml::Root() const

@@ -13,6 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The document tree of the simulation file: the node kinds the binary container stores, a shared
 // symbol table for names and values, and the element operations the model reads and writes
 // itself with. Text is UTF-8 inside the tree.
@@ -247,9 +251,44 @@ private:
     static constexpr uint32_t NoIndex = UINT32_MAX;
 
     explicit TXmlNode(TsdNodeKind kind) : NodeKind(kind) {}
+#if defined(__SSE2__)
+    // An attribute in two wide stores: the fields in their order, as little-endian words.
+    TXmlNode(uint32_t parent, uint32_t nameID, uint32_t valueID, uint8_t quote)
+    {
+        static_assert(sizeof(TXmlNode) == 32 && alignof(TXmlNode) == 4);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        static_assert(offsetof(TXmlNode, NameID) == 0 && offsetof(TXmlNode, ValueID) == 4 &&
+                      offsetof(TXmlNode, DirectNodeCount) == 8 && offsetof(TXmlNode, ValueIndex) == 12 &&
+                      offsetof(TXmlNode, QuoteStyle) == 16 && offsetof(TXmlNode, ClosingStyle) == 17 &&
+                      offsetof(TXmlNode, NodeKind) == 18 && offsetof(TXmlNode, ListRoom) == 19 &&
+                      offsetof(TXmlNode, ParentIndex) == 20 && offsetof(TXmlNode, ChildBase) == 24 &&
+                      offsetof(TXmlNode, ChildCount) == 28);
+#pragma GCC diagnostic pop
+        const __m128i ids = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(nameID)),
+                                               _mm_cvtsi32_si128(static_cast<int>(valueID)));
+        // DirectNodeCount 0, ValueIndex -1; ClosingStyle 0, NodeKind Attribute, ListRoom 0, no children.
+        const __m128i low = _mm_or_si128(ids, _mm_set_epi32(-1, 0, 0, 0));
+        const __m128i high = _mm_set_epi32(0, 0, static_cast<int>(parent),
+                                           static_cast<int>(quote | uint32_t{static_cast<uint8_t>(TsdNodeKind::Attribute)} << 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(this), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(this) + 1, high);
+    }
+#else
+    TXmlNode(uint32_t parent, uint32_t nameID, uint32_t valueID, uint8_t quote)
+        : TXmlNode(TsdNodeKind::Attribute, parent, nameID, valueID, quote)
+    {
+    }
+#endif
     // Every field at once, so that a reader's node costs a few wide stores.
     TXmlNode(TsdNodeKind kind, uint32_t parent, uint32_t nameID, uint32_t valueID, uint8_t quote)
         : NameID(nameID), ValueID(valueID), QuoteStyle(quote), NodeKind(kind), ParentIndex(parent)
+    {
+    }
+    TXmlNode(TsdNodeKind kind, uint32_t parent, uint32_t nameID, uint32_t direct, uint32_t valueIndex,
+             uint8_t closing, uint32_t childBase, uint32_t childCount)
+        : NameID(nameID), DirectNodeCount(static_cast<int32_t>(direct)), ValueIndex(static_cast<int32_t>(valueIndex)),
+          ClosingStyle(closing), NodeKind(kind), ParentIndex(parent), ChildBase(childBase), ChildCount(childCount)
     {
     }
     static TsdNodeChunk* ChunkOf(const TXmlNode* node)
@@ -300,61 +339,53 @@ public:
     // The first top-level element.
     TXmlNode* Root() const;
 
-    // For readers that build a document in document order and know how many children a
-    // container has before they come: the whole child list is laid out at once (its place is
-    // given back), then PlaceNode makes each child in its place. A document being built this way
-    // is not read before it is complete.
+    // For a reader that builds a whole document in document order and knows each container's
+    // child count when its record comes. It takes the free room of the node store and of the
+    // child list as a cursor, keeps it in its own locals (so in registers) while it makes nodes
+    // whole in the free slots with the Put functions, a few wide stores each, and gives it back
+    // with EndBuild. A document being built this way is not read before it is complete; a failed
+    // build is only fit to be cleared.
     static constexpr uint32_t NoParent = UINT32_MAX;
-    void ReserveChildren(size_t count) { ChildList.reserve(ChildList.size() + count); }
-    uint32_t LayOutChildren(TXmlNode& parent, uint32_t count)
+    struct TBuildCursor {
+        std::byte* Slot;      // the next free node slot
+        uint32_t Index;       // its node index
+        uint32_t Room;        // free slots left in its block
+        uint32_t* Children;   // the child list's storage
+        size_t ChildUsed;     // entries in use
+        size_t ChildRoom;     // entries the storage holds
+    };
+    // The child list gets room for children more entries at once.
+    TBuildCursor BeginBuild(size_t children);
+    // When the cursor's block is full (Room is 0).
+    TBuildCursor NextBlock(TBuildCursor cursor);
+    // Makes room for count more child entries behind those in use.
+    TBuildCursor GrowChildren(TBuildCursor cursor, size_t count);
+    void EndBuild(TBuildCursor cursor);
+    void AddTopLevel(uint32_t index) { TopLevel.push_back(index); }
+
+    // A node of that kind and parent, every other field empty.
+    [[gnu::always_inline]] static TXmlNode* PutNode(std::byte* slot, TsdNodeKind kind, uint32_t parent)
     {
-        parent.ChildBase = static_cast<uint32_t>(ChildList.size());
+        return new (slot) TXmlNode(kind, parent, 0, 0, 0);
+    }
+    [[gnu::always_inline]] static void PutAttribute(std::byte* slot, uint32_t parent, uint32_t nameID,
+                                                    uint32_t valueID, uint8_t quote)
+    {
+        new (slot) TXmlNode(parent, nameID, valueID, quote);
+    }
+    // A container whose children are laid out whole at childBase (childCount of them).
+    [[gnu::always_inline]] static TXmlNode* PutContainer(std::byte* slot, TsdNodeKind kind, uint32_t parent,
+                                                         uint32_t nameID, uint32_t direct, uint32_t valueIndex,
+                                                         uint8_t closing, uint32_t childBase, uint32_t childCount)
+    {
+        return new (slot) TXmlNode(kind, parent, nameID, direct, valueIndex, closing, childBase, childCount);
+    }
+    // Gives a container made with PutNode its whole child list, laid out at childBase.
+    static void LayOutChildren(TXmlNode& parent, uint32_t childBase, uint32_t count)
+    {
+        parent.ChildBase = childBase;
         parent.ChildCount = count;
         parent.ListRoom = 0;
-        ChildList.resize(ChildList.size() + count);
-        return parent.ChildBase;
-    }
-    // A node under the parent of that index (NoParent: at the top level), at that place of the
-    // child list; index is set to the node's own.
-    TXmlNode* PlaceNode(uint32_t parentIndex, uint32_t place, TsdNodeKind kind, uint32_t& index)
-    {
-        TXmlNode* node = NewNode(kind);
-        index = NextIndex - 1;
-        node->ParentIndex = parentIndex;
-        if (parentIndex != NoParent)
-            ChildList[place] = index;
-        else
-            TopLevel.push_back(index);
-        return node;
-    }
-    // The most common records by far are runs of attributes under one container. A reader asks
-    // for the room left in the current block, makes the attributes whole in it with PutAttribute,
-    // each with its place in the child list, then tells how many it made.
-    struct TAttributeRun {
-        std::byte* Slots;      // the first free slot of the block
-        uint32_t* Places;      // the first child place to fill
-        uint32_t FirstIndex;   // of the first free slot
-        uint32_t Room;         // free slots left in the block
-    };
-    TAttributeRun BeginAttributes(uint32_t place)
-    {
-        using namespace hv::NodeStore;
-        if ((NextIndex & (ChunkSlots - 1)) == 0)
-            AddChunk();
-        const uint32_t used = NextIndex & (ChunkSlots - 1);
-        return {CurrentChunk + used * NodeSize, ChildList.data() + place, NextIndex, ChunkSlots - used};
-    }
-    static void PutAttribute(const TAttributeRun& run, uint32_t n, uint32_t parentIndex, uint32_t nameID,
-                             uint32_t valueID, uint8_t quote)
-    {
-        new (run.Slots + n * hv::NodeStore::NodeSize)
-            TXmlNode(TsdNodeKind::Attribute, parentIndex, nameID, valueID, quote);
-        run.Places[n] = run.FirstIndex + n;
-    }
-    void EndAttributes(uint32_t count)
-    {
-        NextIndex += count;
-        Made += count;
     }
     // Every node made so far, in the order made.
     size_t TotalNodeCount() const { return Made; }

@@ -440,6 +440,101 @@ TEST(BinaryXmlRead, ProgressFollowsTheTableAndEveryHundredNodes)
     EXPECT_EQ(back->NodeCount(), 250u);
 }
 
+// Elements with attributes inside an element, as panels have them, built record by record so that
+// the end of every node is known: progress comes exactly after every hundredth node, and values
+// inline or referred to in two bytes read as written.
+TEST(BinaryXmlRead, ProgressInsideElementsComesAfterEveryHundredthNode)
+{
+    const int groups = 200;
+    std::string bytes = NoneHeader + Hex("02 00 01 41 00 01 42");   // "A" is reference 2, "B" 3
+    const size_t tableEnd = bytes.size();
+    std::vector<size_t> nodeEnds;
+    const auto record = [&](const std::string& hex) {
+        bytes += Hex(hex);
+        nodeEnds.push_back(bytes.size());
+    };
+    record("00 C8 01 00 00 02 00");   // the root "A" with 200 children (a two-byte count)
+    for (int g = 0; g < groups; ++g) {
+        record("00 03 03 00 03 00");          // an element "B" with three attributes
+        record("01 02 03 00");                // A="B"
+        record("01 03 00 00 02 7A 7A 01");    // B="zz", the value inline, quote style 1
+        record("01 02 83 00 00");             // A="B" referred to in two bytes
+    }
+    bytes += Hex("10");
+    std::vector<size_t> expected{tableEnd};
+    for (size_t n = 100; n <= nodeEnds.size(); n += 100)
+        expected.push_back(nodeEnds[n - 1]);
+
+    std::vector<size_t> positions;
+    auto back = TNativeXml::CreateForLoading();
+    back->OnProgress = [&](size_t position) { positions.push_back(position); };
+    hv::ReadBinaryData(*back, bytes);
+    EXPECT_EQ(positions, expected);
+    EXPECT_EQ(back->TotalNodeCount(), nodeEnds.size());
+    const TXmlNode* root = back->Root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->Name(), "A");
+    ASSERT_EQ(root->NodeCount(), size_t{groups});
+    for (const size_t g : {size_t{0}, size_t{groups / 2}, size_t{groups - 1}}) {
+        const TXmlNode& b = *root->Nodes(g);
+        EXPECT_EQ(b.Name(), "B");
+        EXPECT_EQ(b.Parent(), root);
+        ASSERT_EQ(b.NodeCount(), 3u);
+        EXPECT_EQ(b.Nodes(0)->Value(), "B");
+        EXPECT_EQ(b.Nodes(1)->Name(), "B");
+        EXPECT_EQ(b.Nodes(1)->Value(), "zz");
+        EXPECT_EQ(b.Nodes(1)->QuoteStyle, 1);
+        EXPECT_EQ(b.Nodes(2)->Value(), "B");
+        EXPECT_EQ(b.Nodes(2)->Parent(), &b);
+    }
+    // Every symbol used once adds one to the table, in the order read.
+    EXPECT_EQ(back->Symbols().Count(), 2u + groups);
+}
+
+// Damaged records inside an element with more records behind them: refused as they are on their
+// own, whatever way of reading the good records around them takes.
+TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefused)
+{
+    const std::string table = Hex("02 00 01 41 00 01 42");   // "A" is reference 2, "B" 3
+    const std::string good = Hex("01 02 03 00 01 03 02 00 01 02 03 00");
+    struct TCase {
+        const char* What;
+        const char* Children;   // the root's three children, the damaged one among them
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"inline value past the end", "01 02 03 00 01 02 03 00 01 02 00 00 7F 41 41 41", "unexpected end of data"},
+        {"element name beyond the table", "00 00 00 00 09 00 01 02 03 00 01 02 03 00", "string ID not found: 8"},
+        {"two-byte value beyond the table", "01 02 03 00 01 02 81 01 00 01 02 03 00", "string ID not found: 128"},
+        {"name used once beyond the data", "01 00 00 7F 41 41 41 01 02 03 00 01 02 03 00", "unexpected end of data"},
+        {"child element's direct count beyond its children", "00 01 02 00 02 00 01 02 03 00 01 02 03 00",
+         "direct node count or value index"},
+        {"child element's value index beyond its children", "00 01 00 02 02 00 01 02 03 00 01 02 03 00",
+         "direct node count or value index"},
+        {"child element's children beyond the data", "00 7F 00 00 02 00 01 02 03 00 01 02 03 00",
+         "beyond the end of the data"},
+        {"style of five bytes", "01 02 03 80 80 80 80 01 01 02 03 00 01 02 03 00", "invalid cardinal reader"},
+        {"style past a byte", "01 02 03 80 04 01 02 03 00 01 02 03 00", "style value out of range"},
+        {"end record before the last child", "01 02 03 00 01 02 03 00 10 01 02 03 00 01 02 03 00",
+         "end record inside the unfinished element «A»"},
+    };
+    for (const TCase& c : cases) {
+        const std::string bytes = NoneHeader + table + Hex("00 03 00 00 02 00") + Hex(c.Children) + good + Hex("10");
+        std::vector<TReport> reports;
+        auto doc = MakeRichDocument();
+        const std::string before = Describe(*doc);
+        Listen(*doc, reports);
+        try {
+            hv::ReadBinaryData(*doc, bytes);
+            ADD_FAILURE() << c.What << ": read without an error";
+        } catch (const ELoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.What << ": " << e.what();
+            EXPECT_TRUE(Reported(reports, TsdWarnStyle::Fail, e.what())) << c.What;
+        }
+        EXPECT_EQ(Describe(*doc), before) << c.What;
+    }
+}
+
 // Long runs of attributes under one element, as panels have them: more of them than a node block
 // holds, references of two bytes, symbols used once standing inline, quote styles of two bytes.
 TEST(BinaryXmlRead, LongAttributeRunsReadBackAsWritten)
