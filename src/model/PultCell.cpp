@@ -1,5 +1,8 @@
 #include "PultCell.h"
 
+#include <array>
+#include <utility>
+
 #include "Constants.h"
 #include "GameContext.h"
 #include "PultUnit.h"
@@ -212,7 +215,278 @@ int16_t CrossingLamp(TCellAlgorithm algorithm, const TCrossing& crossing, bool b
     }
 }
 
+
+int16_t PanelLamp(TCellAlgorithm algorithm, const TPult& pult)
+{
+    switch (algorithm) {
+    case caLongSwitchingLamp:
+        return LitOrDark(pult.HasAnyFlag(pfLongSwitching), 1);
+    case caFuelLowLamp:
+        return LitOrDark(pult.GetDiesel().IsFuelLow(), 1);
+    case caDieselRunningLamp:
+        return LitOrDark(pult.GetDiesel().Started, 3);
+    case caPanelLamp4:
+        return LitOrDark(pult.HasAnyFlag(pfLamp4), 1);
+    case caPanelLamp3:
+        return LitOrDark(pult.HasAnyFlag(pfLamp3), 2);
+    case caPanelLamp2:
+        return LitOrDark(pult.HasAnyFlag(pfLamp2), 1);
+    case caPanelLamp1:
+        return LitOrDark(pult.HasAnyFlag(pfLamp1), 2);
+    default:
+        return 0;
+    }
+}
+
+// The region of the cell's post, nullptr when either link names nothing.
+TRegion* LinkedRegion(const TPult& pult, const TPultCell& cell)
+{
+    const TEC* post = pult.GetEC(cell.EC);
+    return post ? post->GetRegion(cell.Region) : nullptr;
+}
+
+bool IsLatchedOn(TCellAlgorithm algorithm, const TPultCell& cell, const TPult& pult)
+{
+    auto post = [&] { return pult.GetEC(cell.EC); };
+    auto postFlag = [&](uint32_t mask) {
+        const TEC* p = post();
+        return p && p->HasAnyFlag(mask);
+    };
+    switch (algorithm) {
+    case caHandOver: {
+        const TRegion* region = LinkedRegion(pult, cell);
+        return region && region->HasAnyFlag(rgHandOverButton);
+    }
+    case caSwitchRequestsOff:
+        return postFlag(efNoSwitchRequests);
+    case caBellOff:
+        return pult.HasAnyFlag(pfBellOff);
+    case caSwitchPower:
+        return postFlag(efPowerCut);
+    case caBell:
+        return pult.HasAnyFlag(pfBell);
+    case caAutomation1:
+        return postFlag(efAutomation1On);
+    case caAutomation2:
+        return postFlag(efAutomation2On);
+    case caSettingCancel:
+        return postFlag(efSettingCancel);
+    case caCrossingClosing: {
+        const TCrossing* crossing = pult.GetCrossing(cell.Crossing);
+        return crossing && crossing->HasAnyFlag(crClosedByOfficer);
+    }
+    default:
+        return false;
+    }
+}
+
+// The layers' rules. A rule reads the model every time it is asked, so the picture is never older
+// than the state: only the choice of the rule is made in advance. This runs for every cell on
+// every tick.
+
+// The signal cells and the switch power button draw track too; the barrier lamp draws its
+// section's track under the lamp.
+constexpr bool DrawsTrack(TCellAlgorithm a, int layer)
+{
+    return a == caTrack || IsSignalCell(a) || a == caSwitchPower || a == caProceedLamp || a == caGreenLamp ||
+           (layer == 0 && a == caBarrierLamp);
+}
+
+// Layer 0 draws Section1 (or, without one, Signal1's route setting) with the low half of the cell
+// flags, layer 1 Section2 or Signal2 with the high half.
+template <int Layer>
+int16_t TrackRule(const TPultCell& cell, const TPult& pult)
+{
+    constexpr bool first = Layer == 0;
+    const uint16_t cellFlags = static_cast<uint16_t>(first ? cell.Flags & 0xFFFF : cell.Flags >> 16);
+    if (const TSection* section = pult.GetSection(first ? cell.Section1 : cell.Section2))
+        return section->GetTrackFrame(cellFlags);
+    if (const TSignal* signal = pult.GetSignal(first ? cell.Signal1 : cell.Signal2))
+        return signal->GetTrackFrame();
+    return 0;
+}
+
+// The object a lamp (layer 2) shows; each lamp looks up only that one.
+enum class TLampSource : uint8_t { None, Crossing, Region, Post, Section, Signal, Switch, Panel };
+
+constexpr TLampSource LampSource(TCellAlgorithm a)
+{
+    switch (a) {
+    case caCrossingBarrierLamp:
+    case caCrossingWarningLamp:
+    case caCrossingClosedLamp:
+        return TLampSource::Crossing;
+    case caEvenDepartureLamp:
+    case caOddDepartureLamp:
+    case caEvenTrainOnStageLamp:
+    case caOddTrainOnStageLamp:
+    case caEvenStaffLockLamp:
+    case caOddStaffLockLamp:
+    case caEvenAssentLamp:
+    case caOddAssentLamp:
+    case caEvenArrivalFixedLamp:
+    case caOddArrivalFixedLamp:
+    case caEvenDirectionAssentLamp:
+    case caEvenDirectionLamp:
+    case caOddDirectionAssentLamp:
+    case caOddDirectionLamp:
+    case caHandOverLamp:
+        return TLampSource::Region;
+    case caSwitchPowerLamp:
+    case caAutomation2Lamp:
+    case caAutomation1Lamp:
+    case caArtificialReleaseLamp:
+    case caSwitchRequestsOffLamp:
+    case caCancel60Lamp:
+    case caCancel6Lamp:
+    case caCancel210Lamp:
+    case caGroupCancelLamp:
+    case caEvenTrainTypingLamp:
+    case caEvenShuntingTypingLamp:
+    case caOddShuntingTypingLamp:
+    case caOddTrainTypingLamp:
+        return TLampSource::Post;
+    case caOddLineLamp:
+    case caEvenLineLamp:
+    case caOccupancyLamp:
+    case caBarrierLamp:
+        return TLampSource::Section;
+    case caGreenLamp:
+    case caProceedLamp:
+    case caLineSignalLamp:
+    case caInvitationLamp:
+    case caTrainSignal:
+    case caShuntingSignal:
+    case caShuntingSignalWhite8:
+    case caTrainSignalWithRed:
+        return TLampSource::Signal;
+    case caSwitchAutoReturnLamp:
+    case caSwitchKeyWithLamps:
+    case caSwitchKeyMiddle:
+        return TLampSource::Switch;
+    case caLongSwitchingLamp:
+    case caFuelLowLamp:
+    case caDieselRunningLamp:
+    case caPanelLamp4:
+    case caPanelLamp3:
+    case caPanelLamp2:
+    case caPanelLamp1:
+        return TLampSource::Panel;
+    default:
+        return TLampSource::None;
+    }
+}
+
+// A lamp linked to nothing stays dark.
+template <TCellAlgorithm A>
+int16_t LampRule(const TPultCell& cell, const TPult& pult)
+{
+    constexpr TLampSource source = LampSource(A);
+    const bool blink = pult.HasAnyFlag(pfBlinkPhase);
+    if constexpr (source == TLampSource::Crossing) {
+        const TCrossing* crossing = pult.GetCrossing(cell.Crossing);
+        return crossing ? CrossingLamp(A, *crossing, blink) : Dark;
+    } else if constexpr (source == TLampSource::Region) {
+        const TRegion* region = LinkedRegion(pult, cell);
+        return region ? RegionLamp(A, *region, blink) : Dark;
+    } else if constexpr (source == TLampSource::Post) {
+        const TEC* post = pult.GetEC(cell.EC);
+        return post ? PostLamp(A, *post, blink) : Dark;
+    } else if constexpr (source == TLampSource::Section) {
+        const TSection* section = pult.GetSection(cell.Section1);
+        return section ? SectionLamp(A, *section, blink) : Dark;
+    } else if constexpr (source == TLampSource::Signal) {
+        const TSignal* signal = pult.GetSignal(cell.Signal1);
+        return signal ? SignalLamp(A, *signal, blink) : Dark;
+    } else if constexpr (source == TLampSource::Switch) {
+        const TSwitch* sw = pult.GetSwitch(cell.Switch);
+        return sw ? SwitchLamp(A, pult, *sw, blink) : Dark;
+    } else {
+        return PanelLamp(A, pult);
+    }
+}
+
+// Layer 3: the button's press, or a second lamp on the key and signal cells.
+constexpr bool IndicatesOnButtonLayer(TCellAlgorithm a)
+{
+    switch (a) {
+    case caSwitchKey:
+    case caSwitchKeyWithLamps:
+    case caTrainSignal:
+    case caShuntingSignal:
+    case caShuntingSignalWhite8:
+    case caGreenLamp:
+    case caProceedLamp:
+    case caLineSignalLamp:
+    case caTrainSignalWithRed:
+    case caEvenDirectionLamp:
+    case caOddDirectionLamp:
+        return true;
+    default:
+        return ShowsPress(a);
+    }
+}
+
+template <TCellAlgorithm A>
+int16_t ButtonRule(const TPultCell& cell, const TPult& pult)
+{
+    if constexpr (ShowsPress(A)) {
+        const bool pressed = pult.PressedCell == TSmallPoint{cell.X, cell.Y};
+        return pressed || IsLatchedOn(A, cell, pult) ? 1 : 0;
+    } else if constexpr (A == caSwitchKey) {
+        // The key's picture: turned to plus, to minus, or in the middle (also with both bits).
+        const TSwitch* sw = pult.GetSwitch(cell.Switch);
+        if (!sw)
+            return 0;
+        if (sw->KeyPlus() != sw->KeyMinus())
+            return sw->KeyPlus() ? 1 : 2;
+        return 0;
+    } else if constexpr (A == caSwitchKeyWithLamps) {
+        const TSwitch* sw = pult.GetSwitch(cell.Switch);
+        return LitOrDark(sw && sw->ControlledMinus() && ShowsSwitchPosition(pult, *sw, sw->KeyMinus()), 2);
+    } else if constexpr (A == caTrainSignalWithRed) {
+        const TSignal* signal1 = pult.GetSignal(cell.Signal1);
+        return LitOrDark(signal1 && signal1->HasAnyFlag(slRed), 1);
+    } else if constexpr (A == caEvenDirectionLamp || A == caOddDirectionLamp) {
+        const TEC* post = pult.GetEC(cell.EC);
+        const TRegion* region = LinkedRegion(pult, cell);
+        if (!post || !region)
+            return Dark;
+        const int16_t station = A == caEvenDirectionLamp ? post->Station1 : post->Station2;
+        return region->IsReverseBlocked(station, true) ? 1 : 2;
+    } else {
+        // The signal cells and signal lamps: the same lamp of Signal2.
+        const TSignal* signal2 = pult.GetSignal(cell.Signal2);
+        return signal2 ? SignalLamp(A, *signal2, pult.HasAnyFlag(pfBlinkPhase)) : Dark;
+    }
+}
+
+template <TCellAlgorithm A>
+constexpr std::array<int16_t (*)(const TPultCell&, const TPult&), 4> RulesOf()
+{
+    std::array<int16_t (*)(const TPultCell&, const TPult&), 4> rules{};
+    if constexpr (DrawsTrack(A, 0))
+        rules[0] = &TrackRule<0>;
+    if constexpr (DrawsTrack(A, 1))
+        rules[1] = &TrackRule<1>;
+    if constexpr (LampSource(A) != TLampSource::None)
+        rules[2] = &LampRule<A>;
+    if constexpr (IndicatesOnButtonLayer(A))
+        rules[3] = &ButtonRule<A>;
+    return rules;
+}
+
+template <TCellAlgorithm First, size_t... I>
+constexpr auto MakeRules(std::index_sequence<I...>)
+{
+    return std::array{RulesOf<static_cast<TCellAlgorithm>(First + static_cast<int>(I))>()...};
+}
+
 }  // namespace
+
+// Every algorithm from the last lamp to the last button; a number outside shows its Phases.
+const TPultCell::TRuleTable TPultCell::Rules =
+    MakeRules<TPultCell::FirstRuled>(std::make_index_sequence<std::tuple_size_v<TPultCell::TRuleTable>>{});
 
 void TPultCell::LoadFromXml(const TXmlNode& node)
 {
@@ -297,11 +571,7 @@ bool TPultCell::IsRegisterCap() const
     return block >= FirstCapBlock && block <= LastRegisterCapBlock;
 }
 
-TRegion* TPultCell::GetLinkedRegion(const TPult& pult) const
-{
-    const TEC* post = pult.GetEC(EC);
-    return post ? post->GetRegion(Region) : nullptr;
-}
+TRegion* TPultCell::GetLinkedRegion(const TPult& pult) const { return LinkedRegion(pult, *this); }
 
 void TPultCell::Click(int x)
 {
@@ -483,211 +753,6 @@ void TPultCell::Click(int x)
     default:
         // caNoCommand, the lamps and indicators, and every number outside the table.
         break;
-    }
-}
-
-int16_t TPultCell::IndicatedFrame(int layer, int16_t phase) const
-{
-    const TPult* pult = GetPult();
-    if (!pult)
-        return phase;
-    int16_t offset = 0;
-    switch (layer) {
-    case 0:
-    case 1:
-        offset = TrackOffset(*pult, layer);
-        break;
-    case 2:
-        offset = LampOffset(*pult);
-        break;
-    case 3:
-        offset = ButtonOffset(*pult);
-        break;
-    default:
-        break;
-    }
-    return static_cast<int16_t>(phase + offset);
-}
-
-int16_t TPultCell::TrackOffset(const TPult& pult, int layer) const
-{
-    // The signal cells and the switch power button draw track too.
-    const bool track = Algorithm == caTrack || IsSignalCell(Algorithm) || Algorithm == caSwitchPower ||
-                       Algorithm == caProceedLamp || Algorithm == caGreenLamp ||
-                       (layer == 0 && Algorithm == caBarrierLamp);
-    if (!track)
-        return 0;
-    const bool first = layer == 0;
-    // Each layer draws its own section with its own half of the cell flags.
-    const uint16_t cellFlags = static_cast<uint16_t>(first ? Flags & 0xFFFF : Flags >> 16);
-    if (const TSection* section = pult.GetSection(first ? Section1 : Section2))
-        return section->GetTrackFrame(cellFlags);
-    if (const TSignal* signal = pult.GetSignal(first ? Signal1 : Signal2))
-        return signal->GetTrackFrame();
-    return 0;
-}
-
-int16_t TPultCell::LampOffset(const TPult& pult) const
-{
-    const bool blink = pult.HasAnyFlag(pfBlinkPhase);
-    // A lamp linked to nothing stays dark. Each lamp looks up only the object it shows: this runs
-    // for every cell on every tick.
-    switch (Algorithm) {
-    case caCrossingBarrierLamp:
-    case caCrossingWarningLamp:
-    case caCrossingClosedLamp:
-        if (const TCrossing* crossing = pult.GetCrossing(Crossing))
-            return CrossingLamp(Algorithm, *crossing, blink);
-        return Dark;
-    case caEvenDepartureLamp:
-    case caOddDepartureLamp:
-    case caEvenTrainOnStageLamp:
-    case caOddTrainOnStageLamp:
-    case caEvenStaffLockLamp:
-    case caOddStaffLockLamp:
-    case caEvenAssentLamp:
-    case caOddAssentLamp:
-    case caEvenArrivalFixedLamp:
-    case caOddArrivalFixedLamp:
-    case caEvenDirectionAssentLamp:
-    case caEvenDirectionLamp:
-    case caOddDirectionAssentLamp:
-    case caOddDirectionLamp:
-    case caHandOverLamp:
-        if (const TRegion* region = GetLinkedRegion(pult))
-            return RegionLamp(Algorithm, *region, blink);
-        return Dark;
-    case caSwitchPowerLamp:
-    case caAutomation2Lamp:
-    case caAutomation1Lamp:
-    case caArtificialReleaseLamp:
-    case caSwitchRequestsOffLamp:
-    case caCancel60Lamp:
-    case caCancel6Lamp:
-    case caCancel210Lamp:
-    case caGroupCancelLamp:
-    case caEvenTrainTypingLamp:
-    case caEvenShuntingTypingLamp:
-    case caOddShuntingTypingLamp:
-    case caOddTrainTypingLamp:
-        if (const TEC* post = pult.GetEC(EC))
-            return PostLamp(Algorithm, *post, blink);
-        return Dark;
-    case caLongSwitchingLamp:
-        return LitOrDark(pult.HasAnyFlag(pfLongSwitching), 1);
-    case caOddLineLamp:
-    case caEvenLineLamp:
-    case caOccupancyLamp:
-    case caBarrierLamp:
-        if (const TSection* section = pult.GetSection(Section1))
-            return SectionLamp(Algorithm, *section, blink);
-        return Dark;
-    case caGreenLamp:
-    case caProceedLamp:
-    case caLineSignalLamp:
-    case caInvitationLamp:
-    case caTrainSignal:
-    case caShuntingSignal:
-    case caShuntingSignalWhite8:
-    case caTrainSignalWithRed:
-        if (const TSignal* signal = pult.GetSignal(Signal1))
-            return SignalLamp(Algorithm, *signal, blink);
-        return Dark;
-    case caFuelLowLamp:
-        return LitOrDark(pult.GetDiesel().IsFuelLow(), 1);
-    case caDieselRunningLamp:
-        return LitOrDark(pult.GetDiesel().Started, 3);
-    case caPanelLamp4:
-        return LitOrDark(pult.HasAnyFlag(pfLamp4), 1);
-    case caPanelLamp3:
-        return LitOrDark(pult.HasAnyFlag(pfLamp3), 2);
-    case caPanelLamp2:
-        return LitOrDark(pult.HasAnyFlag(pfLamp2), 1);
-    case caPanelLamp1:
-        return LitOrDark(pult.HasAnyFlag(pfLamp1), 2);
-    case caSwitchAutoReturnLamp:
-    case caSwitchKeyWithLamps:
-    case caSwitchKeyMiddle:
-        if (const TSwitch* sw = pult.GetSwitch(Switch))
-            return SwitchLamp(Algorithm, pult, *sw, blink);
-        return Dark;
-    default:
-        return 0;
-    }
-}
-
-bool TPultCell::IsLatchedOn(const TPult& pult) const
-{
-    const TEC* post = pult.GetEC(EC);
-    switch (Algorithm) {
-    case caHandOver: {
-        const TRegion* region = GetLinkedRegion(pult);
-        return region && region->HasAnyFlag(rgHandOverButton);
-    }
-    case caSwitchRequestsOff:
-        return post && post->HasAnyFlag(efNoSwitchRequests);
-    case caBellOff:
-        return pult.HasAnyFlag(pfBellOff);
-    case caSwitchPower:
-        return post && post->HasAnyFlag(efPowerCut);
-    case caBell:
-        return pult.HasAnyFlag(pfBell);
-    case caAutomation1:
-        return post && post->HasAnyFlag(efAutomation1On);
-    case caAutomation2:
-        return post && post->HasAnyFlag(efAutomation2On);
-    case caSettingCancel:
-        return post && post->HasAnyFlag(efSettingCancel);
-    case caCrossingClosing: {
-        const TCrossing* crossing = pult.GetCrossing(Crossing);
-        return crossing && crossing->HasAnyFlag(crClosedByOfficer);
-    }
-    default:
-        return false;
-    }
-}
-
-int16_t TPultCell::ButtonOffset(const TPult& pult) const
-{
-    if (ShowsPress(Algorithm)) {
-        const bool pressed = pult.PressedCell == TSmallPoint{X, Y};
-        return pressed || IsLatchedOn(pult) ? 1 : 0;
-    }
-
-    const TSignal* signal1 = pult.GetSignal(Signal1);
-    const TSignal* signal2 = pult.GetSignal(Signal2);
-    const TSwitch* sw = pult.GetSwitch(Switch);
-    const bool blink = pult.HasAnyFlag(pfBlinkPhase);
-    switch (Algorithm) {
-    case caSwitchKey:
-        // The key's picture: turned to plus, to minus, or in the middle (also with both bits).
-        if (!sw)
-            return 0;
-        if (sw->KeyPlus() != sw->KeyMinus())
-            return sw->KeyPlus() ? 1 : 2;
-        return 0;
-    case caSwitchKeyWithLamps:
-        return LitOrDark(sw && sw->ControlledMinus() && ShowsSwitchPosition(pult, *sw, sw->KeyMinus()), 2);
-    case caTrainSignal:
-    case caShuntingSignal:
-    case caShuntingSignalWhite8:
-    case caGreenLamp:
-    case caProceedLamp:
-    case caLineSignalLamp:
-        return signal2 ? SignalLamp(Algorithm, *signal2, blink) : Dark;
-    case caTrainSignalWithRed:
-        return LitOrDark(signal1 && signal1->HasAnyFlag(slRed), 1);
-    case caEvenDirectionLamp:
-    case caOddDirectionLamp: {
-        const TEC* post = pult.GetEC(EC);
-        const TRegion* region = GetLinkedRegion(pult);
-        if (!post || !region)
-            return Dark;
-        const int16_t station = Algorithm == caEvenDirectionLamp ? post->Station1 : post->Station2;
-        return region->IsReverseBlocked(station, true) ? 1 : 2;
-    }
-    default:
-        return 0;
     }
 }
 

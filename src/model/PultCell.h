@@ -199,7 +199,13 @@ public:
         if (layer < 0 || layer >= LayerCount)
             return -1;
         const TSubBlockLayer& l = SubBlockLayers[static_cast<size_t>(layer)];
-        return l.SubBlock < 0 ? l.Phase : IndicatedFrame(layer, l.Phase);
+        if (l.SubBlock < 0)
+            return l.Phase;
+        const TLayerRule rule = RuleFor(Algorithm, layer);
+        const TPult* pult = GetPult();
+        if (!rule || !pult)
+            return l.Phase;
+        return static_cast<int16_t>(l.Phase + rule(*this, *pult));
     }
 
     std::string GetHint() const;
@@ -220,12 +226,24 @@ public:
     TDateTime SealDateTime = 0;
 
 private:
+    // The offset a layer's indication adds to its Phase, read from the model when asked.
+    using TLayerRule = int16_t (*)(const TPultCell& cell, const TPult& pult);
+    // Which rule a layer follows depends on the algorithm alone, so it is chosen from a table
+    // made when the program is built; a layer without a rule shows its Phase as it stands.
+    static constexpr TCellAlgorithm FirstRuled = caCrossingBarrierLamp;
+    static constexpr TCellAlgorithm LastRuled = caCrossingManualRelease;
+    static constexpr int RuledLayers = 4;
+    using TRuleTable = std::array<std::array<TLayerRule, RuledLayers>, LastRuled - FirstRuled + 1>;
+    static const TRuleTable Rules;
+    static TLayerRule RuleFor(TCellAlgorithm algorithm, int layer)
+    {
+        const unsigned row = static_cast<unsigned>(algorithm - FirstRuled);
+        if (row >= Rules.size() || layer >= RuledLayers)
+            return nullptr;
+        return Rules[row][static_cast<size_t>(layer)];
+    }
+
     int16_t KeyBlock() const;
-    int16_t IndicatedFrame(int layer, int16_t phase) const;
     // The region of the cell's post, nullptr when either link names nothing.
     TRegion* GetLinkedRegion(const TPult& pult) const;
-    int16_t TrackOffset(const TPult& pult, int layer) const;
-    int16_t LampOffset(const TPult& pult) const;
-    int16_t ButtonOffset(const TPult& pult) const;
-    bool IsLatchedOn(const TPult& pult) const;
 };
