@@ -30,13 +30,6 @@ bool IsDue(const TGameContext& game, TDateTime moment) { return moment > 0 && mo
 
 }  // namespace
 
-TRegion* TEC::GetRegion(int index) const
-{
-    if (index < 0 || static_cast<size_t>(index) >= Regions.size())
-        return nullptr;
-    return Regions[static_cast<size_t>(index)].get();
-}
-
 void TEC::SetRegion(int index, std::unique_ptr<TRegion> region)
 {
     if (index >= 0 && static_cast<size_t>(index) < Regions.size()) {

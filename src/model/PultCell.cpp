@@ -57,8 +57,11 @@ bool TrainRouteOpen(const TSignal& signal)
     return signal.HasAnyFlag(slPermissive) && route && route->HasAnyFlag(rfTrain);
 }
 
+// The lamps of each kind of object, by algorithm. Each layer rule below is made for one algorithm
+// and has these built into it, so that the algorithm is not looked at again when the rule runs.
+//
 // The signal lamps, shared by layer 2 (Signal1) and layer 3 (Signal2) where both layers read alike.
-int16_t SignalLamp(TCellAlgorithm algorithm, const TSignal& signal, bool blink)
+[[gnu::always_inline]] inline int16_t SignalLamp(TCellAlgorithm algorithm, const TSignal& signal, bool blink)
 {
     switch (algorithm) {
     case caGreenLamp:
@@ -82,7 +85,7 @@ int16_t SignalLamp(TCellAlgorithm algorithm, const TSignal& signal, bool blink)
     }
 }
 
-int16_t SectionLamp(TCellAlgorithm algorithm, const TSection& section, bool blink)
+[[gnu::always_inline]] inline int16_t SectionLamp(TCellAlgorithm algorithm, const TSection& section, bool blink)
 {
     switch (algorithm) {
     case caOddLineLamp:
@@ -100,7 +103,7 @@ int16_t SectionLamp(TCellAlgorithm algorithm, const TSection& section, bool blin
     }
 }
 
-int16_t PostLamp(TCellAlgorithm algorithm, const TEC& post, bool blink)
+[[gnu::always_inline]] inline int16_t PostLamp(TCellAlgorithm algorithm, const TEC& post, bool blink)
 {
     switch (algorithm) {
     case caSwitchPowerLamp:
@@ -138,7 +141,7 @@ int16_t PostLamp(TCellAlgorithm algorithm, const TEC& post, bool blink)
     }
 }
 
-int16_t RegionLamp(TCellAlgorithm algorithm, const TRegion& region, bool blink)
+[[gnu::always_inline]] inline int16_t RegionLamp(TCellAlgorithm algorithm, const TRegion& region, bool blink)
 {
     switch (algorithm) {
     case caEvenDepartureLamp:
@@ -182,7 +185,7 @@ int16_t RegionLamp(TCellAlgorithm algorithm, const TRegion& region, bool blink)
     }
 }
 
-int16_t SwitchLamp(TCellAlgorithm algorithm, const TPult& pult, const TSwitch& sw, bool blink)
+[[gnu::always_inline]] inline int16_t SwitchLamp(TCellAlgorithm algorithm, const TPult& pult, const TSwitch& sw, bool blink)
 {
     switch (algorithm) {
     case caSwitchAutoReturnLamp:
@@ -199,7 +202,7 @@ int16_t SwitchLamp(TCellAlgorithm algorithm, const TPult& pult, const TSwitch& s
     }
 }
 
-int16_t CrossingLamp(TCellAlgorithm algorithm, const TCrossing& crossing, bool blink)
+[[gnu::always_inline]] inline int16_t CrossingLamp(TCellAlgorithm algorithm, const TCrossing& crossing, bool blink)
 {
     switch (algorithm) {
     case caCrossingBarrierLamp:
@@ -216,7 +219,7 @@ int16_t CrossingLamp(TCellAlgorithm algorithm, const TCrossing& crossing, bool b
 }
 
 
-int16_t PanelLamp(TCellAlgorithm algorithm, const TPult& pult)
+[[gnu::always_inline]] inline int16_t PanelLamp(TCellAlgorithm algorithm, const TPult& pult)
 {
     switch (algorithm) {
     case caLongSwitchingLamp:
@@ -245,7 +248,7 @@ TRegion* LinkedRegion(const TPult& pult, const TPultCell& cell)
     return post ? post->GetRegion(cell.Region) : nullptr;
 }
 
-bool IsLatchedOn(TCellAlgorithm algorithm, const TPultCell& cell, const TPult& pult)
+[[gnu::always_inline]] inline bool IsLatchedOn(TCellAlgorithm algorithm, const TPultCell& cell, const TPult& pult)
 {
     auto post = [&] { return pult.GetEC(cell.EC); };
     auto postFlag = [&](uint32_t mask) {

@@ -492,7 +492,7 @@ constexpr uint16_t MinusBranch[3] = {pcSwitch1Minus, pcSwitch2Minus, pcSwitch3Mi
 int16_t TSection::CheckPair(uint16_t cellFlags, int16_t frame) const
 {
     const TPult* pult = GetPult();
-    if (Switches[0] < 0 || Switches[1] < 0 || frame == pult->FreeColor)
+    if (!(cellFlags & (pcCrossover1 | pcCrossover2)) || Switches[0] < 0 || Switches[1] < 0 || frame == pult->FreeColor)
         return frame;
     // A switch missing from the panel counts as one without control and without locks.
     const TSwitch* sw1 = pult->GetSwitch(Switches[0]);
@@ -507,61 +507,63 @@ int16_t TSection::CheckPair(uint16_t cellFlags, int16_t frame) const
     return frame;
 }
 
+// Asked for every track cell on every tick: each switch, the region and the post are looked up
+// only when the answer can depend on them.
 int16_t TSection::GetTrackFrame(uint16_t cellFlags) const
 {
     const TPult* pult = GetPult();
     if (!pult)
         return 0;
     const bool withSwitches = HasSwitches();
-    // Most track on every tick: a plain section, free, in no route and not being released.
-    if (!withSwitches && !IsOccupied() && !HasAnyFlag(sfLockMask | sfArtificialRelease))
-        return pult->SectionHighLighting && (cellFlags & pcHighlight) ? pult->InRouteColor : pult->FreeColor;
-    int16_t frame = pult->FreeColor;
-    if (IsOccupied()) {
-        frame = pult->OccupiedColor;
-        if (withSwitches) {
-            // The branch the points do not lead to shows free; a switch without control leaves
-            // both branches occupied.
-            for (size_t i = 0; i < Switches.size() && Switches[i] >= 0; ++i) {
-                const TSwitch* sw = pult->GetSwitch(Switches[i]);
-                const bool plus = sw && sw->ControlledPlus();
-                const bool minus = sw && sw->ControlledMinus();
-                if (((cellFlags & PlusBranch[i]) && minus) || ((cellFlags & MinusBranch[i]) && plus)) {
-                    frame = pult->FreeColor;
-                    break;
-                }
-            }
-            frame = CheckPair(cellFlags, frame);
-        } else if ((cellFlags & pcLockedOnly) && !IsLocked()) {
-            frame = pult->FreeColor;
-        }
-    }
-    if (pult->SectionHighLighting && (cellFlags & pcHighlight) && !IsOccupied())
-        frame = pult->InRouteColor;
+    const bool occupied = IsOccupied();
+    const bool highlighted = pult->SectionHighLighting && (cellFlags & pcHighlight);
+    // Most track: a plain section, free, in no route and not being released.
+    if (!withSwitches && !occupied && !HasAnyFlag(sfLockMask | sfArtificialRelease))
+        return highlighted ? pult->InRouteColor : pult->FreeColor;
 
-    // Asked for every track cell on every tick: the region and the post only when they can matter.
-    const TRegion* region = withSwitches ? GetRegion() : nullptr;
-    const bool indication = region && region->IndicationHeld();
+    // The route colour, whatever the occupancy: a route locks the free section, the artificial
+    // release blinks (steady on a line without a post unless told to blink), or the region's
+    // switch indication is held.
     const bool artificial = HasAnyFlag(sfArtificialRelease) &&
-                            (pult->HasAnyFlag(pfBlinkPhase) || (!GetPost() && !pult->NonZRFlashing));
-    const bool inRoute = IsLocked() && !IsOccupied() && !HasAnyFlag(sfArtificialRelease);
-    if (indication || artificial || inRoute) {
-        frame = pult->InRouteColor;
-        if (withSwitches) {
-            // Only the branch the points lead to shows the route; without control neither does.
-            for (size_t i = 0; i < Switches.size() && Switches[i] >= 0; ++i) {
-                const TSwitch* sw = pult->GetSwitch(Switches[i]);
-                const bool plus = sw && sw->ControlledPlus();
-                const bool minus = sw && sw->ControlledMinus();
-                if (((cellFlags & PlusBranch[i]) && !plus) || ((cellFlags & MinusBranch[i]) && !minus)) {
-                    frame = pult->FreeColor;
-                    break;
-                }
-            }
-            frame = CheckPair(cellFlags, frame);
-        }
+                            (pult->HasAnyFlag(pfBlinkPhase) || (!pult->GetEC(EC) && !pult->NonZRFlashing));
+    bool routeColour = artificial || (IsLocked() && !occupied && !HasAnyFlag(sfArtificialRelease));
+    if (!routeColour && withSwitches) {
+        const TEC* post = pult->GetEC(EC);
+        const TRegion* region = post ? post->GetRegion(Region) : nullptr;
+        routeColour = region && region->IndicationHeld();
     }
-    return frame;
+    if (routeColour) {
+        if (!withSwitches)
+            return pult->InRouteColor;
+        // Only the branch the points lead to shows the route; without control neither does.
+        for (size_t i = 0; i < Switches.size() && Switches[i] >= 0; ++i) {
+            const bool plusBranch = cellFlags & PlusBranch[i];
+            const bool minusBranch = cellFlags & MinusBranch[i];
+            if (!plusBranch && !minusBranch)
+                continue;
+            const TSwitch* sw = pult->GetSwitch(Switches[i]);
+            if ((plusBranch && !(sw && sw->ControlledPlus())) || (minusBranch && !(sw && sw->ControlledMinus())))
+                return CheckPair(cellFlags, pult->FreeColor);
+        }
+        return CheckPair(cellFlags, pult->InRouteColor);
+    }
+
+    if (!occupied)
+        return highlighted ? pult->InRouteColor : pult->FreeColor;
+    if (!withSwitches)
+        return (cellFlags & pcLockedOnly) && !IsLocked() ? pult->FreeColor : pult->OccupiedColor;
+    // The branch the points do not lead to shows free; a switch without control leaves both
+    // branches occupied.
+    for (size_t i = 0; i < Switches.size() && Switches[i] >= 0; ++i) {
+        const bool plusBranch = cellFlags & PlusBranch[i];
+        const bool minusBranch = cellFlags & MinusBranch[i];
+        if (!plusBranch && !minusBranch)
+            continue;
+        const TSwitch* sw = pult->GetSwitch(Switches[i]);
+        if ((plusBranch && sw && sw->ControlledMinus()) || (minusBranch && sw && sw->ControlledPlus()))
+            return CheckPair(cellFlags, pult->FreeColor);
+    }
+    return CheckPair(cellFlags, pult->OccupiedColor);
 }
 
 int16_t TSection::GetLineLampFrame(uint32_t directionMask) const
