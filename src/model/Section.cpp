@@ -507,51 +507,60 @@ int16_t TSection::CheckPair(uint16_t cellFlags, int16_t frame) const
     return frame;
 }
 
-// Asked for every track cell on every tick: each switch, the region and the post are looked up
-// only when the answer can depend on them.
+// Asked for every track cell on every tick.
 int16_t TSection::GetTrackFrame(uint16_t cellFlags) const
 {
     const TPult* pult = GetPult();
     if (!pult)
         return 0;
+    if (HasSwitches() || HasAnyFlag(sfArtificialRelease))
+        return BranchedTrackFrame(*pult, cellFlags);
+    // Most track: a section without switches and without an artificial release. Its colour is
+    // chosen rather than branched to, since the state differs from one section to the next down a
+    // column of cells.
+    const bool locked = IsLocked();
+    const bool highlighted = pult->SectionHighLighting && (cellFlags & pcHighlight);
+    const int16_t free = highlighted || locked ? pult->InRouteColor : pult->FreeColor;
+    const int16_t taken = (cellFlags & pcLockedOnly) && !locked ? pult->FreeColor : pult->OccupiedColor;
+    return IsOccupied() ? taken : free;
+}
+
+// The switches, the region and the post are looked up only when the answer can depend on them.
+int16_t TSection::BranchedTrackFrame(const TPult& pult, uint16_t cellFlags) const
+{
     const bool withSwitches = HasSwitches();
     const bool occupied = IsOccupied();
-    const bool highlighted = pult->SectionHighLighting && (cellFlags & pcHighlight);
-    // Most track: a plain section, free, in no route and not being released.
-    if (!withSwitches && !occupied && !HasAnyFlag(sfLockMask | sfArtificialRelease))
-        return highlighted ? pult->InRouteColor : pult->FreeColor;
-
     // The route colour, whatever the occupancy: a route locks the free section, the artificial
     // release blinks (steady on a line without a post unless told to blink), or the region's
     // switch indication is held.
     const bool artificial = HasAnyFlag(sfArtificialRelease) &&
-                            (pult->HasAnyFlag(pfBlinkPhase) || (!pult->GetEC(EC) && !pult->NonZRFlashing));
+                            (pult.HasAnyFlag(pfBlinkPhase) || (!pult.GetEC(EC) && !pult.NonZRFlashing));
     bool routeColour = artificial || (IsLocked() && !occupied && !HasAnyFlag(sfArtificialRelease));
     if (!routeColour && withSwitches) {
-        const TEC* post = pult->GetEC(EC);
+        const TEC* post = pult.GetEC(EC);
         const TRegion* region = post ? post->GetRegion(Region) : nullptr;
         routeColour = region && region->IndicationHeld();
     }
     if (routeColour) {
         if (!withSwitches)
-            return pult->InRouteColor;
+            return pult.InRouteColor;
         // Only the branch the points lead to shows the route; without control neither does.
         for (size_t i = 0; i < Switches.size() && Switches[i] >= 0; ++i) {
             const bool plusBranch = cellFlags & PlusBranch[i];
             const bool minusBranch = cellFlags & MinusBranch[i];
             if (!plusBranch && !minusBranch)
                 continue;
-            const TSwitch* sw = pult->GetSwitch(Switches[i]);
+            const TSwitch* sw = pult.GetSwitch(Switches[i]);
             if ((plusBranch && !(sw && sw->ControlledPlus())) || (minusBranch && !(sw && sw->ControlledMinus())))
-                return CheckPair(cellFlags, pult->FreeColor);
+                return CheckPair(cellFlags, pult.FreeColor);
         }
-        return CheckPair(cellFlags, pult->InRouteColor);
+        return CheckPair(cellFlags, pult.InRouteColor);
     }
 
     if (!occupied)
-        return highlighted ? pult->InRouteColor : pult->FreeColor;
+        return pult.SectionHighLighting && (cellFlags & pcHighlight) ? pult.InRouteColor : pult.FreeColor;
     if (!withSwitches)
-        return (cellFlags & pcLockedOnly) && !IsLocked() ? pult->FreeColor : pult->OccupiedColor;
+        return (cellFlags & pcLockedOnly) && !IsLocked() ? pult.FreeColor : pult.OccupiedColor;
     // The branch the points do not lead to shows free; a switch without control leaves both
     // branches occupied.
     for (size_t i = 0; i < Switches.size() && Switches[i] >= 0; ++i) {
@@ -559,11 +568,11 @@ int16_t TSection::GetTrackFrame(uint16_t cellFlags) const
         const bool minusBranch = cellFlags & MinusBranch[i];
         if (!plusBranch && !minusBranch)
             continue;
-        const TSwitch* sw = pult->GetSwitch(Switches[i]);
+        const TSwitch* sw = pult.GetSwitch(Switches[i]);
         if ((plusBranch && sw && sw->ControlledMinus()) || (minusBranch && sw && sw->ControlledPlus()))
-            return CheckPair(cellFlags, pult->FreeColor);
+            return CheckPair(cellFlags, pult.FreeColor);
     }
-    return CheckPair(cellFlags, pult->OccupiedColor);
+    return CheckPair(cellFlags, pult.OccupiedColor);
 }
 
 int16_t TSection::GetLineLampFrame(uint32_t directionMask) const

@@ -35,6 +35,7 @@ constexpr uint32_t sfLockMask = sfOdd | sfEven | sfTrainRoute | sfShuntingRoute;
 constexpr uint32_t sfReleaseMask = sfLockMask | sfArtificialRelease | sfFullyLocked | sfFirstAfterSignal | sfArrivingTrain;
 
 class TEC;
+class TPult;
 class TRegion;
 class TRoute;
 class TSignal;
@@ -118,4 +119,5 @@ private:
     void FixArrival();
     void ReleaseLineMark() const;
     int16_t CheckPair(uint16_t cellFlags, int16_t frame) const;
+    int16_t BranchedTrackFrame(const TPult& pult, uint16_t cellFlags) const;
 };
