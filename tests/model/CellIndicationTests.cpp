@@ -547,3 +547,33 @@ TEST_F(CellIndication, AnIndicationChangesNothing)
             Cell(col, 0).GetLayerFrame(layer);
     EXPECT_EQ(Saved(), before);
 }
+
+TEST_F(CellIndication, ALayerFollowsTheCellAndTheStateAsTheyStandAtEachQuestion)
+{
+    // The same cell asked after each change, of the model or of the cell itself: nothing from an
+    // earlier answer may show. Free 0, route 1, occupied 2; both layers have phase 4.
+    struct Step {
+        const char* what;
+        void (*change)(CellIndication&, TPultCell&);
+        int16_t layer0, layer2;
+    };
+    const Step steps[] = {
+        {"barrier lamp over free track", [](CellIndication&, TPultCell&) {}, 4, 3},
+        {"the track occupied", [](CellIndication& t, TPultCell&) { t.Section(2).ToggleOccupied(); }, 6, 3},
+        {"the barrier on", [](CellIndication& t, TPultCell&) { t.Section(2).IncludeFlags(sfBarrierOn); }, 6, 5},
+        {"linked to the free switch section", [](CellIndication&, TPultCell& c) { c.Section1 = 1; }, 4, 3},
+        {"now an occupancy lamp", [](CellIndication&, TPultCell& c) { c.Algorithm = caOccupancyLamp; }, 4, 6},
+        {"its section occupied", [](CellIndication& t, TPultCell&) { t.Section(1).ToggleOccupied(); }, 4, 5},
+        {"now a track cell", [](CellIndication&, TPultCell& c) { c.Algorithm = caTrack; }, 6, 4},
+        {"the section freed again", [](CellIndication& t, TPultCell&) { t.Section(1).ToggleOccupied(); }, 4, 4},
+        {"an algorithm outside the table", [](CellIndication&, TPultCell& c) { c.Algorithm = 900; }, 4, 4},
+        {"back to a barrier lamp", [](CellIndication&, TPultCell& c) { c.Algorithm = caBarrierLamp; }, 4, 3},
+        {"its lamp layer emptied", [](CellIndication&, TPultCell& c) { c.SubBlockLayers[2].SubBlock = -1; }, 4, 4},
+    };
+    TPultCell& cell = Put({.Algorithm = caBarrierLamp, .Section1 = 2, .Layer0 = {1, 4}, .Layer2 = {2, 4}});
+    for (const Step& s : steps) {
+        s.change(*this, cell);
+        EXPECT_EQ(cell.GetLayerFrame(0), s.layer0) << s.what;
+        EXPECT_EQ(cell.GetLayerFrame(2), s.layer2) << s.what;
+    }
+}
