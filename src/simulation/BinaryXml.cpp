@@ -546,26 +546,31 @@ private:
                 const size_t limit = std::min({size_t{topLeft}, budget,
                                                static_cast<size_t>(end - p - FastMargin) / LongestFastAttribute + 1});
                 uint32_t* const places = children + topPlace;
+                const TNativeXml::TAttributeBase base = TNativeXml::AttributeBase(topIndex);
+                const uint32_t firstIndex = index;
                 size_t n = 0;
                 do {
                     // The value's first byte tells whether a second follows. The high bits of the
                     // name, of the value's second byte or the style, and of the style or the next
                     // record's kind must be clear.
-                    const auto two = static_cast<uint32_t>(w >> 23) & 1;
                     const uint32_t name = p[1];
-                    const uint32_t value = (p[2] & 0x7Fu) | ((uint32_t{p[3]} << 7) & (0u - two));
+                    const uint32_t low = p[2];
+                    const uint32_t two = low >> 7;
+                    const uint32_t value = (low & 0x7Fu) | ((uint32_t{p[3]} << 7) & (0u - two));
                     const uint32_t quote = p[3 + two];
                     // A reference of 0 stands for a symbol inline; it wraps past the count here.
                     if ((w & 0x8080008000u) != 0 || name - 1 > symbolCount || value - 1 > symbolCount)
                         break;
-                    places[n] = index++;
-                    TNativeXml::PutAttribute(slot, topIndex, name - 1, value - 1, static_cast<uint8_t>(quote));
-                    slot += hv::NodeStore::NodeSize;
+                    places[n] = firstIndex + static_cast<uint32_t>(n);
+                    TNativeXml::PutAttribute(slot + n * hv::NodeStore::NodeSize, base, name - 1, value - 1,
+                                             static_cast<uint8_t>(quote));
                     p += 4 + two;
                     if (++n == limit)
                         break;
                     std::memcpy(&w, p, sizeof w);
                 } while (static_cast<unsigned char>(w) == AttributeKind);
+                index += static_cast<uint32_t>(n);
+                slot += n * hv::NodeStore::NodeSize;
                 if (n != 0) {
                     budget -= n;
                     topPlace += static_cast<uint32_t>(n);
@@ -586,7 +591,8 @@ private:
                     name - 1 <= symbolCount && length + 6 <= static_cast<size_t>(end - p) && p[5 + length] < 0x80) {
                     symbolCount = s.Symbols->AppendStored(static_cast<uint32_t>(p + 5 - s.Start), length, p[3]);
                     children[topPlace++] = index++;
-                    TNativeXml::PutAttribute(slot, topIndex, name - 1, symbolCount, p[5 + length]);
+                    TNativeXml::PutAttribute(slot, TNativeXml::AttributeBase(topIndex), name - 1, symbolCount,
+                                             p[5 + length]);
                     slot += hv::NodeStore::NodeSize;
                     p += 6 + length;
                     --budget;

@@ -252,8 +252,8 @@ private:
 
     explicit TXmlNode(TsdNodeKind kind) : NodeKind(kind) {}
 #if defined(__SSE2__)
-    // An attribute in two wide stores: the fields in their order, as little-endian words.
-    TXmlNode(uint32_t parent, uint32_t nameID, uint32_t valueID, uint8_t quote)
+    // A node in two wide stores of its fields in their order, as little-endian words.
+    TXmlNode(__m128i low, __m128i high)
     {
         static_assert(sizeof(TXmlNode) == 32 && alignof(TXmlNode) == 4);
 #pragma GCC diagnostic push
@@ -265,19 +265,8 @@ private:
                       offsetof(TXmlNode, ParentIndex) == 20 && offsetof(TXmlNode, ChildBase) == 24 &&
                       offsetof(TXmlNode, ChildCount) == 28);
 #pragma GCC diagnostic pop
-        const __m128i ids = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(nameID)),
-                                               _mm_cvtsi32_si128(static_cast<int>(valueID)));
-        // DirectNodeCount 0, ValueIndex -1; ClosingStyle 0, NodeKind Attribute, ListRoom 0, no children.
-        const __m128i low = _mm_or_si128(ids, _mm_set_epi32(-1, 0, 0, 0));
-        const __m128i high = _mm_set_epi32(0, 0, static_cast<int>(parent),
-                                           static_cast<int>(quote | uint32_t{static_cast<uint8_t>(TsdNodeKind::Attribute)} << 16));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(this), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(this) + 1, high);
-    }
-#else
-    TXmlNode(uint32_t parent, uint32_t nameID, uint32_t valueID, uint8_t quote)
-        : TXmlNode(TsdNodeKind::Attribute, parent, nameID, valueID, quote)
-    {
     }
 #endif
     // Every field at once, so that a reader's node costs a few wide stores.
@@ -368,10 +357,35 @@ public:
     {
         return new (slot) TXmlNode(kind, parent, 0, 0, 0);
     }
-    [[gnu::always_inline]] static void PutAttribute(std::byte* slot, uint32_t parent, uint32_t nameID,
+    // What the attributes under one parent have in common, made once for a run of them.
+    struct TAttributeBase {
+#if defined(__SSE2__)
+        __m128i High;   // QuoteStyle 0, ClosingStyle 0, NodeKind Attribute, ListRoom 0, the parent, no children
+#else
+        uint32_t Parent;
+#endif
+    };
+    [[gnu::always_inline]] static TAttributeBase AttributeBase(uint32_t parent)
+    {
+#if defined(__SSE2__)
+        return {_mm_set_epi32(0, 0, static_cast<int>(parent),
+                              static_cast<int>(uint32_t{static_cast<uint8_t>(TsdNodeKind::Attribute)} << 16))};
+#else
+        return {parent};
+#endif
+    }
+    [[gnu::always_inline]] static void PutAttribute(std::byte* slot, const TAttributeBase& base, uint32_t nameID,
                                                     uint32_t valueID, uint8_t quote)
     {
-        new (slot) TXmlNode(parent, nameID, valueID, quote);
+#if defined(__SSE2__)
+        // DirectNodeCount 0 and ValueIndex -1 behind the IDs.
+        const __m128i ids = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(nameID)),
+                                               _mm_cvtsi32_si128(static_cast<int>(valueID)));
+        new (slot) TXmlNode(_mm_or_si128(ids, _mm_set_epi32(-1, 0, 0, 0)),
+                            _mm_or_si128(base.High, _mm_cvtsi32_si128(quote)));
+#else
+        new (slot) TXmlNode(TsdNodeKind::Attribute, base.Parent, nameID, valueID, quote);
+#endif
     }
     // A container whose children are laid out whole at childBase (childCount of them).
     [[gnu::always_inline]] static TXmlNode* PutContainer(std::byte* slot, TsdNodeKind kind, uint32_t parent,
