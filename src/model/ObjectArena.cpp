@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::size_t AreaSize = std::size_t{2} << 20;   // one large page
 constexpr std::size_t Grain = 16;                        // every block is aligned to it
+constexpr std::size_t Line = 64;                         // one cache line
 constexpr std::size_t Largest = 1024;                    // larger objects come from the ordinary heap
 
 struct TArena {
@@ -42,7 +43,17 @@ TArena& Arena()
     return *arena;
 }
 
-std::size_t Rounded(std::size_t size) { return (size + Grain - 1) / Grain * Grain; }
+// A block of more than three grains starts on a cache line and fills whole lines. The step reads
+// the head of every object (its function table, flags and panel) and a field or two after it: an
+// object that starts on a line costs it two lines, always the same two, where one cut at any grain
+// lies across a line boundary at one place in a list and not at the next.
+std::size_t Rounded(std::size_t size)
+{
+    const std::size_t step = size > Line - Grain ? Line : Grain;
+    return (size + step - 1) / step * step;
+}
+
+bool LineAligned(std::size_t rounded) { return rounded >= Line; }
 
 // A fresh area aligned to its size, so that the system can give it one large page when it is first
 // touched; the advice alone does nothing for pages already in use.
@@ -95,7 +106,9 @@ void* AllocateObject(std::size_t size)
         freed = *static_cast<void**>(block);
         return block;
     }
-    if (static_cast<std::size_t>(arena.End - arena.Next) < rounded) {
+    if (LineAligned(rounded))
+        arena.Next = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(arena.Next) + Line - 1) & ~(Line - 1));
+    if (arena.Next > arena.End || static_cast<std::size_t>(arena.End - arena.Next) < rounded) {
         // The rest of the old area (less than the largest block) stays unused.
         arena.Next = static_cast<char*>(NewArea());
         arena.End = arena.Next + AreaSize;

@@ -13,4 +13,22 @@ void* AllocateObject(std::size_t size);
 void FreeObject(void* block, std::size_t size) noexcept;
 // False where the objects come from the ordinary heap instead (under the address sanitizer).
 bool ObjectAreasInUse();
+
+// For the lists an object keeps of its own parts, so that they lie in the areas beside it.
+template <class T>
+struct TObjectAllocator {
+    using value_type = T;
+    TObjectAllocator() = default;
+    template <class U>
+    TObjectAllocator(const TObjectAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateObject(n * sizeof(T))); }
+    void deallocate(T* block, std::size_t n) noexcept { FreeObject(block, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const TObjectAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
 }  // namespace hv

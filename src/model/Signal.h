@@ -132,13 +132,20 @@ public:
     int16_t Crossing = -1;
     int16_t SectionFrom = -1;
     int16_t SectionTo = -1;
-    std::string Matrix;   // one character per lamp code
     int16_t Repeater = -1;
     TSignalType SignalType = stEntry;
     int16_t PreviousSignal = -1;
     int16_t RouteToSetting = -1;
     int16_t RouteLocked = -1;
     int16_t DCCounter = 0;
+
+private:
+    // Next to the fields the step reads, ahead of the lamp codes it never needs: a signal waiting
+    // for its route then costs the step one line of its own besides its head.
+    std::vector<std::unique_ptr<TRoute>, hv::TObjectAllocator<std::unique_ptr<TRoute>>> Routes;
+
+public:
+    std::string Matrix;   // one character per lamp code
 
 private:
     // Main and shunting signals: the kinds with a route table.
@@ -149,6 +156,4 @@ private:
     // The signal whose route ends here follows our new lamps, while it is open or waiting to open.
     void UpdatePreviousAspect() const;
     void TryAutoReverse(const TRoute& route) const;
-
-    std::vector<std::unique_ptr<TRoute>> Routes;
 };

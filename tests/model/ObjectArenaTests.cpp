@@ -76,6 +76,60 @@ TEST(ObjectArena, AnObjectDeletedThroughItsBaseFreesItsWholeBlock)
     EXPECT_NE(static_cast<void*>(signal.get()), static_cast<void*>(next.get()));
 }
 
+TEST(ObjectArena, AnyBlockOfMoreThanThreeGrainsStartsOnACacheLineAndTheNextOneAfterIt)
+{
+    if (!hv::ObjectAreasInUse())
+        GTEST_SKIP() << "the ordinary heap serves the objects in this build";
+    // Small blocks between the large ones leave the cut point off the line; each large block
+    // starts on a line of its own all the same, also one that reuses a freed block.
+    const std::size_t sizes[] = {16, 49, 24, 64, 8, 65, 120, 40, 160, 232, 1024};
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    for (int round = 0; round < 3; ++round)
+        for (const std::size_t size : sizes)
+            blocks.emplace_back(hv::AllocateObject(size), size);
+    for (const auto& [block, size] : blocks) {
+        const auto address = reinterpret_cast<std::uintptr_t>(block);
+        if (size > 48)
+            EXPECT_EQ(address % 64, 0u) << size;
+        else
+            EXPECT_EQ(address % 16, 0u) << size;
+    }
+    // Two line blocks in a row share no line: the first fills its lines.
+    auto* first = static_cast<char*>(hv::AllocateObject(65));
+    auto* second = static_cast<char*>(hv::AllocateObject(65));
+    EXPECT_GE(second > first ? second - first : first - second, 128);
+    hv::FreeObject(blocks[1].first, blocks[1].second);
+    void* again = hv::AllocateObject(blocks[1].second);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(again) % 64, 0u);
+    blocks[1].first = again;
+    for (const auto& [block, size] : blocks)
+        hv::FreeObject(block, size);
+    hv::FreeObject(first, 65);
+    hv::FreeObject(second, 65);
+}
+
+TEST(ObjectArena, AListOfTheAreasGivesBackEachBufferWithTheSizeItWasCutTo)
+{
+    if (!hv::ObjectAreasInUse())
+        GTEST_SKIP() << "the ordinary heap serves the objects in this build";
+    // A buffer freed with another size than its own would go to another size's free list, and the
+    // next block of its own size would not be it.
+    std::vector<int64_t, hv::TObjectAllocator<int64_t>> list;
+    list.reserve(12);   // 96 bytes
+    const void* buffer = list.data();
+    for (int64_t i = 0; i < 12; ++i)
+        list.push_back(i * i);
+    list.push_back(144);   // grows out of the first buffer, which goes back
+    for (int64_t i = 0; i <= 12; ++i)
+        ASSERT_EQ(list[static_cast<size_t>(i)], i * i);
+    void* next = hv::AllocateObject(96);
+    EXPECT_EQ(next, buffer);
+    hv::FreeObject(next, 96);
+    list.clear();
+    list.shrink_to_fit();
+    EXPECT_EQ(list.capacity(), 0u);
+}
+
 TEST(ObjectArena, ThreadsNeverShareABlock)
 {
     constexpr int Threads = 4, Blocks = 2000;
