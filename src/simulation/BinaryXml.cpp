@@ -512,8 +512,11 @@ private:
 
     // The fast paths read eight bytes from a record's start, and only where the data holds them.
     static constexpr ptrdiff_t FastMargin = 8;
-    // Kind, a name reference of one byte, a value reference of two and the quote style.
-    static constexpr size_t LongestFastAttribute = 5;
+    // A run reads attribute records of five bytes at most (kind, a name reference of one byte, a
+    // value reference of two and the quote style) only where eight can be read from each: it is
+    // held to one record for every eight bytes left, a shift rather than a division, which only
+    // ends runs early within the last bytes of the data.
+    static constexpr unsigned RunBytesShift = 3;
 
     // Plain records inside an element, as long as they come: attributes of a one-byte kind, name
     // reference and quote style and a value reference of one or two bytes, and elements whose
@@ -544,7 +547,7 @@ private:
             std::memcpy(&w, p, sizeof w);
             if (static_cast<unsigned char>(w) == AttributeKind) {
                 const size_t limit = std::min({size_t{topLeft}, budget,
-                                               static_cast<size_t>(end - p - FastMargin) / LongestFastAttribute + 1});
+                                               (static_cast<size_t>(end - p - FastMargin) >> RunBytesShift) + 1});
                 uint32_t* const places = children + topPlace;
                 const TNativeXml::TAttributeBase base = TNativeXml::AttributeBase(topIndex);
                 const uint32_t firstIndex = index;
