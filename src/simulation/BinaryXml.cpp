@@ -542,38 +542,49 @@ private:
         uint32_t symbolCount = s.SymbolCount;
         const size_t wanted = budget;
 
+        // Attribute records straight into the node store, at most limit of them (one at least),
+        // under the container of that index, their places in the child list from places on.
+        // Stops before the first record that is anything else and gives how many it read.
+        const auto attributeRun = [&](uint32_t parent, uint32_t* places, size_t limit)
+                                      __attribute__((always_inline)) -> size_t {
+            const TNativeXml::TAttributeBase base = TNativeXml::AttributeBase(parent);
+            const uint32_t firstIndex = index;
+            size_t n = 0;
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            while (static_cast<unsigned char>(w) == AttributeKind) {
+                // The value's first byte tells whether a second follows. The high bits of the
+                // name, of the value's second byte or the style, and of the style or the next
+                // record's kind must be clear.
+                const uint32_t name = p[1];
+                const uint32_t low = p[2];
+                const uint32_t two = low >> 7;
+                const uint32_t value = (low & 0x7Fu) | ((uint32_t{p[3]} << 7) & (0u - two));
+                const uint32_t quote = p[3 + two];
+                // A reference of 0 stands for a symbol inline; it wraps past the count here.
+                if ((w & 0x8080008000u) != 0 || name - 1 > symbolCount || value - 1 > symbolCount)
+                    break;
+                places[n] = firstIndex + static_cast<uint32_t>(n);
+                TNativeXml::PutAttribute(slot + n * hv::NodeStore::NodeSize, base, name - 1, value - 1,
+                                         static_cast<uint8_t>(quote));
+                p += 4 + two;
+                if (++n == limit)
+                    break;
+                std::memcpy(&w, p, sizeof w);
+            }
+            index += static_cast<uint32_t>(n);
+            slot += n * hv::NodeStore::NodeSize;
+            return n;
+        };
+        const auto runLimit = [&](size_t left) __attribute__((always_inline)) {
+            return std::min({left, budget, (static_cast<size_t>(end - p - FastMargin) >> RunBytesShift) + 1});
+        };
+
         while (budget != 0 && depth != 0 && end - p >= FastMargin) {
             uint64_t w;
             std::memcpy(&w, p, sizeof w);
             if (static_cast<unsigned char>(w) == AttributeKind) {
-                const size_t limit = std::min({size_t{topLeft}, budget,
-                                               (static_cast<size_t>(end - p - FastMargin) >> RunBytesShift) + 1});
-                uint32_t* const places = children + topPlace;
-                const TNativeXml::TAttributeBase base = TNativeXml::AttributeBase(topIndex);
-                const uint32_t firstIndex = index;
-                size_t n = 0;
-                do {
-                    // The value's first byte tells whether a second follows. The high bits of the
-                    // name, of the value's second byte or the style, and of the style or the next
-                    // record's kind must be clear.
-                    const uint32_t name = p[1];
-                    const uint32_t low = p[2];
-                    const uint32_t two = low >> 7;
-                    const uint32_t value = (low & 0x7Fu) | ((uint32_t{p[3]} << 7) & (0u - two));
-                    const uint32_t quote = p[3 + two];
-                    // A reference of 0 stands for a symbol inline; it wraps past the count here.
-                    if ((w & 0x8080008000u) != 0 || name - 1 > symbolCount || value - 1 > symbolCount)
-                        break;
-                    places[n] = firstIndex + static_cast<uint32_t>(n);
-                    TNativeXml::PutAttribute(slot + n * hv::NodeStore::NodeSize, base, name - 1, value - 1,
-                                             static_cast<uint8_t>(quote));
-                    p += 4 + two;
-                    if (++n == limit)
-                        break;
-                    std::memcpy(&w, p, sizeof w);
-                } while (static_cast<unsigned char>(w) == AttributeKind);
-                index += static_cast<uint32_t>(n);
-                slot += n * hv::NodeStore::NodeSize;
+                const size_t n = attributeRun(topIndex, children + topPlace, runLimit(topLeft));
                 if (n != 0) {
                     budget -= n;
                     topPlace += static_cast<uint32_t>(n);
@@ -634,6 +645,23 @@ private:
             children[topPlace++] = index;
             p = next;
             --budget;
+            if (count == direct && count != 0 && budget != 0 && end - p >= FastMargin) {
+                // Only attributes under it, as most elements of a panel have: they are read right
+                // here, and the element is finished as a leaf when they all were.
+                const uint32_t element = index++;
+                const auto place = static_cast<uint32_t>(childUsed);
+                childUsed += count;
+                const size_t n = attributeRun(element, children + place, runLimit(count));
+                budget -= n;
+                if (n == count) {
+                    --topLeft;
+                    CloseFinished(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft);
+                } else {
+                    OpenContainer(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft, node, element,
+                                  place + static_cast<uint32_t>(n), count - static_cast<uint32_t>(n));
+                }
+                continue;
+            }
             if (count != 0) {
                 OpenContainer(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft, node, index,
                               static_cast<uint32_t>(childUsed), count);
