@@ -7,10 +7,13 @@
 //
 // Two kinds of traffic: "fixed" works one throat a step whatever the size, "growing" works every
 // throat once in each 100 steps (ten seconds of game time), so that the events grow with the
-// station. The program ends with one line per goal, from the medians of this run's repetitions.
+// station. Linearity is judged from the two largest stations stepped side by side, so that both
+// see the same load on the machine. The program ends with one line per goal, from the medians of
+// this run's repetitions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -419,6 +422,46 @@ BENCHMARK(BM_PanelStep)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(Repetitions);
 
+// The two large stations with growing traffic side by side: each iteration steps the 20,000-object
+// station for a block of steps, then the 40,000-object one, and a repetition gives the exponent of
+// its own two times. Taken close together, both sizes see the same load on the machine, which two
+// separate benchmarks a second or more apart do not; a block is long enough that each station
+// steps with its own data in the caches, as it does when it runs alone.
+constexpr int LinearSmall = 20000, LinearLarge = 40000;
+
+void BM_StepLinearity(benchmark::State& state)
+{
+    constexpr int Block = 200;
+    TStation& small = StationFor(ThroatsFor(LinearSmall), true, false);
+    TStation& large = StationFor(ThroatsFor(LinearLarge), true, false);
+    using TClock = std::chrono::steady_clock;
+    double smallTime = 0, largeTime = 0;
+    const auto block = [](TStation& station) {
+        const auto start = TClock::now();
+        for (int i = 0; i < Block; ++i) {
+            station.Step();
+            benchmark::ClobberMemory();
+        }
+        return std::chrono::duration<double>(TClock::now() - start).count();
+    };
+    for (auto _ : state) {
+        const double a = block(small);
+        const double b = block(large);
+        smallTime += a;
+        largeTime += b;
+        state.SetIterationTime(a + b);
+    }
+    const double n20 = CountObjects(*small.Pult), n40 = CountObjects(*large.Pult);
+    const double steps = static_cast<double>(state.iterations()) * Block;
+    state.counters["small_us"] = smallTime / steps * 1e6;
+    state.counters["large_us"] = largeTime / steps * 1e6;
+    state.counters["small_objects"] = n20;
+    state.counters["large_objects"] = n40;
+    state.counters["exponent"] = std::log(largeTime / smallTime) / std::log(n40 / n20);
+}
+
+BENCHMARK(BM_StepLinearity)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(2 * Repetitions - 1);
+
 // Keeps the median real time of each benchmark with its arguments, and its object count.
 class TMedianReporter : public benchmark::ConsoleReporter {
 public:
@@ -432,6 +475,8 @@ public:
                 Times[name].push_back(run.GetAdjustedRealTime());
                 if (const auto objects = run.counters.find("objects"); objects != run.counters.end())
                     Objects[name] = objects->second.value;
+                for (const auto& [counter, value] : run.counters)
+                    Counters[name + ":" + counter].push_back(value.value);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -440,12 +485,13 @@ public:
     double Median(const std::string& name) const
     {
         const auto it = Times.find(name);
-        if (it == Times.end() || it->second.empty())
-            return -1;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        return it == Times.end() || it->second.empty() ? -1 : MedianOf(it->second);
+    }
+    // The median of a counter over the repetitions; negative when the benchmark did not run.
+    double MedianCounter(const std::string& name, const std::string& counter) const
+    {
+        const auto it = Counters.find(name + ":" + counter);
+        return it == Counters.end() || it->second.empty() ? -1 : MedianOf(it->second);
     }
     double ObjectCount(const std::string& name) const
     {
@@ -454,8 +500,15 @@ public:
     }
 
 private:
+    static double MedianOf(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
     std::map<std::string, std::vector<double>> Times;
     std::map<std::string, double> Objects;
+    std::map<std::string, std::vector<double>> Counters;
 };
 
 }  // namespace
@@ -490,18 +543,27 @@ int main(int argc, char** argv)
     }
 
     // Linear: the time grows as the objects do, an exponent of 1 (a little above allows for caches).
+    // The goal is read from the side-by-side measurement; the two separate benchmarks give a figure
+    // beside it, which drifts with the machine's load between them.
     constexpr double LinearTarget = 1.15;
+    const char* linear = "step linear in objects from 20,000 to 40,000, growing traffic";
     const std::string mid = "BM_PanelStep/20000/1", large = "BM_PanelStep/40000/1";
     const double t20 = reporter.Median(mid), t40 = reporter.Median(large);
     const double n20 = reporter.ObjectCount(mid), n40 = reporter.ObjectCount(large);
-    if (t20 <= 0 || t40 <= 0 || n20 <= 0 || n40 <= n20) {
-        std::printf("goal step linear in objects from 20,000 to 40,000, growing traffic: not measured (target "
-                    "exponent <= %.2f) missed\n", LinearTarget);
+    if (t20 > 0 && t40 > 0 && n20 > 0 && n40 > n20)
+        std::printf("figure %s, measured apart: exponent %.2f (%.1f us at %.0f, %.1f us at %.0f objects)\n", linear,
+                    std::log(t40 / t20) / std::log(n40 / n20), t20, n20, t40, n40);
+    const std::string pair = "BM_StepLinearity/";
+    const double exponent = reporter.MedianCounter(pair, "exponent");
+    if (exponent < 0 && reporter.MedianCounter(pair, "small_us") < 0) {
+        std::printf("goal %s: not measured (target exponent <= %.2f) missed\n", linear, LinearTarget);
     } else {
-        const double exponent = std::log(t40 / t20) / std::log(n40 / n20);
-        std::printf("goal step linear in objects from 20,000 to 40,000, growing traffic: exponent %.2f (%.1f us at "
-                    "%.0f, %.1f us at %.0f objects) (target exponent <= %.2f) %s\n",
-                    exponent, t20, n20, t40, n40, LinearTarget, exponent <= LinearTarget ? "met" : "missed");
+        std::printf("goal %s: exponent %.2f side by side (%.1f us at %.0f, %.1f us at %.0f objects) (target exponent "
+                    "<= %.2f) %s\n",
+                    linear, exponent, reporter.MedianCounter(pair, "small_us"),
+                    reporter.MedianCounter(pair, "small_objects"), reporter.MedianCounter(pair, "large_us"),
+                    reporter.MedianCounter(pair, "large_objects"), LinearTarget,
+                    exponent <= LinearTarget ? "met" : "missed");
     }
     const std::string refresh = "BM_CellRefresh/1000";
     const double cells = reporter.Median(refresh);
