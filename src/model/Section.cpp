@@ -541,38 +541,36 @@ int16_t TSection::BranchedTrackFrame(const TPult& pult, uint16_t cellFlags) cons
         const TRegion* region = post ? post->GetRegion(Region) : nullptr;
         routeColour = region && region->IndicationHeld();
     }
-    if (routeColour) {
-        if (!withSwitches)
-            return pult.InRouteColor;
-        // Only the branch the points lead to shows the route; without control neither does.
-        for (size_t i = 0; i < Switches.size() && Switches[i] >= 0; ++i) {
-            const bool plusBranch = cellFlags & PlusBranch[i];
-            const bool minusBranch = cellFlags & MinusBranch[i];
-            if (!plusBranch && !minusBranch)
-                continue;
-            const TSwitch* sw = pult.GetSwitch(Switches[i]);
-            if ((plusBranch && !(sw && sw->ControlledPlus())) || (minusBranch && !(sw && sw->ControlledMinus())))
-                return CheckPair(cellFlags, pult.FreeColor);
-        }
-        return CheckPair(cellFlags, pult.InRouteColor);
-    }
-
+    if (routeColour)
+        return withSwitches ? PointsFrame(pult, cellFlags, true) : pult.InRouteColor;
     if (!occupied)
         return pult.SectionHighLighting && (cellFlags & pcHighlight) ? pult.InRouteColor : pult.FreeColor;
     if (!withSwitches)
         return (cellFlags & pcLockedOnly) && !IsLocked() ? pult.FreeColor : pult.OccupiedColor;
-    // The branch the points do not lead to shows free; a switch without control leaves both
-    // branches occupied.
+    return PointsFrame(pult, cellFlags, false);
+}
+
+// A cell of a switch section in the route colour (`route`) or occupied: only the branch the points
+// lead to shows the route, and the branch they do not lead to shows free when occupied; a switch
+// without control shows neither branch in the route and leaves both occupied.
+int16_t TSection::PointsFrame(const TPult& pult, uint16_t cellFlags, bool route) const
+{
+    const int16_t shown = route ? pult.InRouteColor : pult.OccupiedColor;
+    constexpr uint16_t branches = pcSwitch1Plus | pcSwitch1Minus | pcSwitch2Plus | pcSwitch2Minus | pcSwitch3Plus | pcSwitch3Minus;
+    if (!(cellFlags & (branches | pcCrossover1 | pcCrossover2)))
+        return shown;
     for (size_t i = 0; i < Switches.size() && Switches[i] >= 0; ++i) {
         const bool plusBranch = cellFlags & PlusBranch[i];
         const bool minusBranch = cellFlags & MinusBranch[i];
         if (!plusBranch && !minusBranch)
             continue;
         const TSwitch* sw = pult.GetSwitch(Switches[i]);
-        if ((plusBranch && sw && sw->ControlledMinus()) || (minusBranch && sw && sw->ControlledPlus()))
+        const bool free = route ? (plusBranch && !(sw && sw->ControlledPlus())) || (minusBranch && !(sw && sw->ControlledMinus()))
+                                : (plusBranch && sw && sw->ControlledMinus()) || (minusBranch && sw && sw->ControlledPlus());
+        if (free)
             return CheckPair(cellFlags, pult.FreeColor);
     }
-    return CheckPair(cellFlags, pult.OccupiedColor);
+    return CheckPair(cellFlags, shown);
 }
 
 int16_t TSection::GetLineLampFrame(uint32_t directionMask) const

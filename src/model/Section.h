@@ -120,4 +120,5 @@ private:
     void ReleaseLineMark() const;
     int16_t CheckPair(uint16_t cellFlags, int16_t frame) const;
     int16_t BranchedTrackFrame(const TPult& pult, uint16_t cellFlags) const;
+    int16_t PointsFrame(const TPult& pult, uint16_t cellFlags, bool route) const;
 };
