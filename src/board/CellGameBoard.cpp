@@ -267,6 +267,19 @@ TGameCell* TCellLayer::GetCell(int32_t col, int32_t row) const
     return Cells[static_cast<size_t>(col)][static_cast<size_t>(row)].get();
 }
 
+void TCellLayer::SetCellPicture(int32_t col, int32_t row, int32_t state, int64_t phase)
+{
+    if (col < 0 || col >= FCols || row < 0 || row >= FRows)
+        throw EWrongCell();
+    TCellData& d = CellData(col, row);
+    if (d.State == state && d.Phase == phase)
+        return;
+    d.State = state;
+    d.Phase = phase;
+    if (FBoard)
+        FBoard->Changed(false);
+}
+
 void TCellLayer::AddMovement(TMovement* movement)
 {
     if (std::find(Movements.begin(), Movements.end(), movement) != Movements.end())

@@ -112,6 +112,9 @@ public:
 
     // Raises EWrongCell outside the grid.
     TGameCell* GetCell(int32_t col, int32_t row) const;
+    // The state and phase of the cell at (col, row) together, as a refresh of every cell on every
+    // tick sets them; the same as setting each through the cell. Raises EWrongCell outside the grid.
+    void SetCellPicture(int32_t col, int32_t row, int32_t state, int64_t phase);
     int32_t ColCount() const { return FCols; }
     int32_t RowCount() const { return FRows; }
 

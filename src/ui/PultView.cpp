@@ -102,10 +102,8 @@ void TPultView::RefreshPultCells()
             if (!cell)
                 continue;
             for (int k = 0; k < LayerCount; ++k) {
-                TGameCell* target = layers[k]->GetCell(col, row);
                 const int64_t phase = cell->GetLayerFrame(k);
-                target->SetState(phase == -1 ? -1 : cell->GetLayerBlock(k));
-                target->SetPhase(phase);
+                layers[k]->SetCellPicture(col, row, phase == -1 ? -1 : cell->GetLayerBlock(k), phase);
             }
         }
     PultBoard.EndUpdate();

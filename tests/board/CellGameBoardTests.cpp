@@ -132,6 +132,33 @@ TEST(CellBoard, GrowingKeepsCellsAndShrinkingFreesThemInEveryLayer)
     EXPECT_EQ(b->GetCell(0, 0)->State(), 3);
 }
 
+TEST(CellBoard, ACellPictureSetAtOnceIsWhatItsCellReadsAndStaysInsideTheGrid)
+{
+    TCellGameBoard board;
+    board.SetColCnt(3);
+    board.SetRowCnt(2);
+    TCellLayer* a = board.Layers().Add();
+    TCellLayer* b = board.Layers().Add();
+    a->SetCellPicture(2, 1, 7, 5);
+    b->SetCellPicture(0, 1, -1, 12);
+    EXPECT_EQ(a->GetCell(2, 1)->State(), 7);
+    EXPECT_EQ(a->GetCell(2, 1)->Phase(), 5);
+    EXPECT_EQ(b->GetCell(0, 1)->State(), -1);
+    EXPECT_EQ(b->GetCell(0, 1)->Phase(), 12);
+    // Only its own cell of its own layer.
+    EXPECT_EQ(a->GetCell(0, 1)->State(), -1);
+    EXPECT_EQ(b->GetCell(2, 1)->State(), -1);
+    EXPECT_EQ(a->GetCell(1, 1)->Phase(), 0);
+    // The handle keeps following the values when the grid grows around them.
+    board.SetColCnt(5);
+    a->SetCellPicture(4, 1, 9, 3);
+    EXPECT_EQ(a->GetCell(2, 1)->State(), 7);
+    EXPECT_EQ(a->GetCell(4, 1)->State(), 9);
+    EXPECT_EQ(a->GetCell(4, 1)->Phase(), 3);
+    for (const auto& [col, row] : {std::pair{5, 0}, {-1, 0}, {0, 2}, {0, -1}})
+        EXPECT_THROW(a->SetCellPicture(col, row, 1, 1), EWrongCell) << col << "," << row;
+}
+
 TEST(CellBoard, ControlAndFrameAreAlwaysTheGridSize)
 {
     TCellGameBoard board;
@@ -199,6 +226,10 @@ TEST(CellBoard, EachChangeAsksForTheRightRedraw)
         {"cell state", [&] { layer->GetCell(0, 0)->SetState(++n); }, true, false},
         {"cell phase", [&] { layer->GetCell(0, 0)->SetPhase(++n); }, true, false},
         {"cell copy", [&] { layer->GetCell(1, 0)->Assign(*layer->GetCell(0, 0)); }, true, false},
+        {"cell picture, state", [&] { layer->SetCellPicture(1, 1, ++n, layer->GetCell(1, 1)->Phase()); }, true, false},
+        {"cell picture, phase", [&] { layer->SetCellPicture(1, 1, layer->GetCell(1, 1)->State(), ++n); }, true, false},
+        {"cell picture, both", [&] { const int v = ++n; layer->SetCellPicture(1, 1, v, v); }, true, false},
+        {"the same cell picture", [&] { layer->SetCellPicture(1, 1, n, n); }, false, false},
         {"layer phase", [&] { layer->SetPhase(++n); }, true, false},
         {"layer visible", [&] { layer->SetVisible(!layer->Visible()); }, true, false},
         {"board phase", [&] { board.SetPhase(++n); }, true, false},
