@@ -596,23 +596,49 @@ private:
                     if (budget == 0 || end - p < FastMargin)
                         continue;
                 }
-                // The record the run stopped at may be an attribute whose value is a symbol used
-                // once, which stands inline: a one-byte name reference, a 0, a one-byte style and
-                // length, the bytes and a one-byte quote style, all of it inside the data.
-                const uint32_t name = p[1];
-                const uint32_t length = p[4];
-                if (p[0] == AttributeKind && p[2] == 0 && ((name | p[3] | length) & 0x80) == 0 &&
-                    name - 1 <= symbolCount && length + 6 <= static_cast<size_t>(end - p) && p[5 + length] < 0x80) {
-                    symbolCount = s.Symbols->AppendStored(static_cast<uint32_t>(p + 5 - s.Start), length, p[3]);
-                    children[topPlace++] = index++;
-                    TNativeXml::PutAttribute(slot, TNativeXml::AttributeBase(topIndex), name - 1, symbolCount,
-                                             p[5 + length]);
-                    slot += hv::NodeStore::NodeSize;
-                    p += 6 + length;
-                    --budget;
-                    --topLeft;
-                    CloseFinished(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft);
-                    continue;
+                // The record the run stopped at may still be a plain attribute of a rarer shape: a
+                // name reference of two bytes, or a value that is a symbol used once and stands
+                // inline (a 0, a one-byte style and length, the bytes), every number short and
+                // all of it inside the data. The run leaves those to this slower reading.
+                if (p[0] == AttributeKind) {
+                    const unsigned char* q = p + 1;
+                    uint32_t name = *q++;
+                    bool plain = true;
+                    if (name >= 0x80) {
+                        plain = *q < 0x80;
+                        name = (name & 0x7Fu) | uint32_t{*q++} << 7;
+                    }
+                    uint32_t value = *q++;
+                    uint32_t length = 0;
+                    const unsigned char* bytes = nullptr;
+                    if (value == 0) {
+                        length = q[1];
+                        bytes = q + 2;
+                        plain = plain && ((q[0] | length) & 0x80) == 0 &&
+                                length + 1 <= static_cast<size_t>(end - bytes);
+                    } else if (value >= 0x80) {
+                        plain = plain && *q < 0x80;
+                        value = (value & 0x7Fu) | uint32_t{*q++} << 7;
+                    }
+                    if (plain && name - 1 <= symbolCount && (bytes != nullptr || value - 1 <= symbolCount)) {
+                        const unsigned char* quote = bytes != nullptr ? bytes + length : q;
+                        if (*quote < 0x80) {
+                            const uint32_t valueID =
+                                bytes != nullptr
+                                    ? (symbolCount = s.Symbols->AppendStored(static_cast<uint32_t>(bytes - s.Start),
+                                                                             length, q[0]))
+                                    : value - 1;
+                            children[topPlace++] = index++;
+                            TNativeXml::PutAttribute(slot, TNativeXml::AttributeBase(topIndex), name - 1, valueID,
+                                                     *quote);
+                            slot += hv::NodeStore::NodeSize;
+                            p = quote + 1;
+                            --budget;
+                            --topLeft;
+                            CloseFinished(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft);
+                            continue;
+                        }
+                    }
                 }
                 if (n == 0)
                     break;

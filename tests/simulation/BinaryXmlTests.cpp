@@ -491,6 +491,27 @@ TEST(BinaryXmlRead, ProgressInsideElementsComesAfterEveryHundredthNode)
     EXPECT_EQ(back->Symbols().Count(), 2u + groups);
 }
 
+// Numbers may take more bytes than they need; amid plain records they read as their value.
+TEST(BinaryXmlRead, LongFormsOfSmallNumbersAmidPlainRecordsReadAsTheirValue)
+{
+    const std::string plain = Hex("01 02 03 00");   // A="B"
+    std::string bytes = NoneHeader + Hex("02 00 01 41 00 01 42") + Hex("00 06 06 00 02 00") + plain;
+    bytes += Hex("01 82 80 00 03 00");   // the name in three bytes
+    bytes += Hex("01 83 00 02 00");      // B="A" with the name in two bytes
+    bytes += Hex("01 02 83 80 00 01");   // the value in three bytes, quote style 1
+    bytes += Hex("01 02 03 82 00");      // quote style 2 in two bytes
+    bytes += plain + Hex("10");
+    const auto doc = ReadBack(bytes);
+    const TXmlNode* root = doc->Root();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->NodeCount(), 6u);
+    const std::vector<std::string> expected{"A=B/0", "A=B/0", "B=A/0", "A=B/1", "A=B/2", "A=B/0"};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const TXmlNode& a = *root->Nodes(i);
+        EXPECT_EQ(a.Name() + "=" + a.Value() + "/" + std::to_string(a.QuoteStyle), expected[i]) << i;
+    }
+}
+
 // Damaged records inside an element with more records behind them: refused as they are on their
 // own, whatever way of reading the good records around them takes.
 TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefused)
@@ -506,6 +527,10 @@ TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefused)
         {"inline value past the end", "01 02 03 00 01 02 03 00 01 02 00 00 7F 41 41 41", "unexpected end of data"},
         {"element name beyond the table", "00 00 00 00 09 00 01 02 03 00 01 02 03 00", "string ID not found: 8"},
         {"two-byte value beyond the table", "01 02 03 00 01 02 81 01 00 01 02 03 00", "string ID not found: 128"},
+        {"two-byte name beyond the table", "01 02 03 00 01 81 01 03 00 01 02 03 00", "string ID not found: 128"},
+        {"three-byte name beyond the table", "01 81 81 01 03 00 01 02 03 00 01 02 03 00", "string ID not found: 16512"},
+        {"two-byte name, inline value past the end", "01 02 03 00 01 02 03 00 01 81 00 00 00 7F 41 41",
+         "unexpected end of data"},
         {"name used once beyond the data", "01 00 00 7F 41 41 41 01 02 03 00 01 02 03 00", "unexpected end of data"},
         {"child element's direct count beyond its children", "00 01 02 00 02 00 01 02 03 00 01 02 03 00",
          "direct node count or value index"},
