@@ -540,7 +540,10 @@ private:
         uint32_t topPlace = s.TopPlace;
         uint32_t topLeft = s.TopLeft;
         uint32_t symbolCount = s.SymbolCount;
-        const size_t wanted = budget;
+        // Each node made takes the next index, so the budget is where the index stops: one
+        // number fewer to keep in a register and to count down.
+        const uint32_t firstMade = index;
+        const uint32_t stop = index + static_cast<uint32_t>(budget);
 
         // Attribute records straight into the node store, at most limit of them (one at least),
         // under the container of that index, their places in the child list from places on.
@@ -577,23 +580,22 @@ private:
             return n;
         };
         const auto runLimit = [&](size_t left) __attribute__((always_inline)) {
-            return std::min({left, budget, (static_cast<size_t>(end - p - FastMargin) >> RunBytesShift) + 1});
+            return std::min({left, size_t{stop - index}, (static_cast<size_t>(end - p - FastMargin) >> RunBytesShift) + 1});
         };
 
-        while (budget != 0 && depth != 0 && end - p >= FastMargin) {
+        while (index != stop && depth != 0 && end - p >= FastMargin) {
             uint64_t w;
             std::memcpy(&w, p, sizeof w);
             if (static_cast<unsigned char>(w) == AttributeKind) {
                 const size_t n = attributeRun(topIndex, children + topPlace, runLimit(topLeft));
                 if (n != 0) {
-                    budget -= n;
                     topPlace += static_cast<uint32_t>(n);
                     topLeft -= static_cast<uint32_t>(n);
                     if (topLeft == 0) {
                         CloseFinished(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft);
                         continue;
                     }
-                    if (budget == 0 || end - p < FastMargin)
+                    if (index == stop || end - p < FastMargin)
                         continue;
                 }
                 // The record the run stopped at may still be a plain attribute of a rarer shape: a
@@ -633,7 +635,6 @@ private:
                                                      *quote);
                             slot += hv::NodeStore::NodeSize;
                             p = quote + 1;
-                            --budget;
                             --topLeft;
                             CloseFinished(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft);
                             continue;
@@ -670,15 +671,13 @@ private:
             slot += hv::NodeStore::NodeSize;
             children[topPlace++] = index;
             p = next;
-            --budget;
-            if (count == direct && count != 0 && budget != 0 && end - p >= FastMargin) {
+            if (count == direct && count != 0 && index + 1 != stop && end - p >= FastMargin) {
                 // Only attributes under it, as most elements of a panel have: they are read right
                 // here, and the element is finished as a leaf when they all were.
                 const uint32_t element = index++;
                 const auto place = static_cast<uint32_t>(childUsed);
                 childUsed += count;
                 const size_t n = attributeRun(element, children + place, runLimit(count));
-                budget -= n;
                 if (n == count) {
                     --topLeft;
                     CloseFinished(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft);
@@ -710,7 +709,7 @@ private:
         s.TopPlace = topPlace;
         s.TopLeft = topLeft;
         s.SymbolCount = symbolCount;
-        const size_t made = wanted - budget;
+        const size_t made = index - firstMade;
         s.Room -= static_cast<uint32_t>(made);
         return made;
     }
