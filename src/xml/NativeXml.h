@@ -83,7 +83,7 @@ public:
     // appended as places in it.
     void AdoptPayload(std::string payload);
     std::string_view Payload() const { return PayloadBytes; }
-    uint32_t AppendStored(uint32_t offset, uint32_t length, uint32_t style)
+    [[gnu::always_inline]] uint32_t AppendStored(uint32_t offset, uint32_t length, uint32_t style)
     {
         Entries.push_back({offset, length, NoText});
         ++Total;
