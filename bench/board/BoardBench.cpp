@@ -16,6 +16,7 @@
 
 #include <QApplication>
 
+#include "BenchMedian.h"
 #include "board/BoardResources.h"
 #include "board/CellGameBoard.h"
 #include "board/ShieldsUnit.h"
@@ -214,13 +215,7 @@ public:
     {
         if (const auto m = Medians.find(name); m != Medians.end())
             return m->second;
-        const auto it = Times.find(name);
-        if (it == Times.end() || it->second.empty())
-            return -1;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        return hv::bench::MedianOf(Times, name);
     }
     std::map<std::string, std::vector<double>> Times;
     std::map<std::string, double> Medians;

@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BenchMedian.h"
 #include "core/DateTime.h"
 #include "core/Random.h"
 #include "model/GameContext.h"
@@ -484,14 +485,12 @@ public:
     // Microseconds; negative when the benchmark did not run.
     double Median(const std::string& name) const
     {
-        const auto it = Times.find(name);
-        return it == Times.end() || it->second.empty() ? -1 : MedianOf(it->second);
+        return hv::bench::MedianOf(Times, name);
     }
     // The median of a counter over the repetitions; negative when the benchmark did not run.
     double MedianCounter(const std::string& name, const std::string& counter) const
     {
-        const auto it = Counters.find(name + ":" + counter);
-        return it == Counters.end() || it->second.empty() ? -1 : MedianOf(it->second);
+        return hv::bench::MedianOf(Counters, name + ":" + counter);
     }
     double ObjectCount(const std::string& name) const
     {
@@ -500,12 +499,6 @@ public:
     }
 
 private:
-    static double MedianOf(std::vector<double> v)
-    {
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
     std::map<std::string, std::vector<double>> Times;
     std::map<std::string, double> Objects;
     std::map<std::string, std::vector<double>> Counters;

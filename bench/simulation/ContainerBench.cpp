@@ -21,6 +21,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include "BenchMedian.h"
 #include "core/Format.h"
 #include "simulation/BinaryXml.h"
 #include "simulation/Coders.h"
@@ -310,13 +311,7 @@ public:
     // The median ratio of a benchmark's repetitions, or -1 when it did not run.
     double Median(const std::string& name) const
     {
-        const auto it = Ratios.find(name);
-        if (it == Ratios.end() || it->second.empty())
-            return -1;
-        std::vector<double> values = it->second;
-        std::sort(values.begin(), values.end());
-        const size_t n = values.size();
-        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        return hv::bench::MedianOf(Ratios, name);
     }
     std::map<std::string, std::vector<double>> Ratios;
 };
