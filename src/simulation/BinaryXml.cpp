@@ -447,7 +447,6 @@ private:
     // Where the node stream stands: the position, the node store's free room, the innermost open
     // container and the stack of those around it.
     struct TOpen {
-        TXmlNode* Node;
         uint32_t Index;   // the container's own
         uint32_t Place;   // of its next child in the child list
         uint32_t Left;    // children still to come
@@ -464,47 +463,43 @@ private:
         size_t ChildRoom;
         TOpen* Below;           // the open containers around the innermost
         size_t Depth;           // open containers
-        size_t BelowLeft;       // children still expected by those around the innermost
-        TXmlNode* TopNode;      // the innermost; no children left at depth 0
-        uint32_t TopIndex;
+        // Children the open containers still expect beyond the one in progress in each (the last
+        // of which is the record about to be read): records of two bytes at least, yet to come.
+        size_t Pending;
+        uint32_t TopIndex;      // the innermost; no children left at depth 0
         uint32_t TopPlace;
         uint32_t TopLeft;
         uint32_t SymbolCount;
     };
 
     // The innermost container has had its last child: it is finished, and counts as a child of
-    // the one around it, which may be finished in turn.
-    [[gnu::always_inline]] static void CloseFinished(TOpen* below, size_t& depth, TXmlNode*& topNode,
-                                                     uint32_t& topIndex, uint32_t& topPlace, uint32_t& topLeft,
-                                                     size_t& belowLeft)
+    // the one around it, which may be finished in turn. What is pending stays as it was, since
+    // the finished child was in progress, but for the outermost, which was nobody's child.
+    [[gnu::always_inline]] static void CloseFinished(TOpen* below, size_t& depth, uint32_t& topIndex,
+                                                     uint32_t& topPlace, uint32_t& topLeft, size_t& pending)
     {
         while (topLeft == 0 && depth != 0) {
-            if (--depth == 0)
+            if (--depth == 0) {
+                pending = 0;
                 break;
+            }
             const TOpen& saved = below[depth - 1];
-            topNode = saved.Node;
             topIndex = saved.Index;
             topPlace = saved.Place;
             topLeft = saved.Left - 1;
-            belowLeft -= saved.Left;
         }
     }
 
-    [[gnu::always_inline]] static void OpenContainer(TOpen* below, size_t& depth, TXmlNode*& topNode,
-                                                     uint32_t& topIndex, uint32_t& topPlace, uint32_t& topLeft,
-                                                     size_t& belowLeft, TXmlNode* node, uint32_t index,
-                                                     uint32_t place, uint32_t count)
+    // The container of that index becomes the innermost, with count children still to come from
+    // place on in the child list.
+    [[gnu::always_inline]] static void OpenContainer(TOpen* below, size_t& depth, uint32_t& topIndex,
+                                                     uint32_t& topPlace, uint32_t& topLeft, size_t& pending,
+                                                     uint32_t index, uint32_t place, uint32_t count)
     {
-        if (depth != 0) {
-            TOpen& saved = below[depth - 1];
-            saved.Node = topNode;
-            saved.Index = topIndex;
-            saved.Place = topPlace;
-            saved.Left = topLeft;
-            belowLeft += topLeft;
-        }
+        if (depth != 0)
+            below[depth - 1] = {topIndex, topPlace, topLeft};
         ++depth;
-        topNode = node;
+        pending += count - 1;
         topIndex = index;
         topPlace = place;
         topLeft = count;
@@ -523,7 +518,10 @@ private:
     // numbers take one byte and whose name takes one or two, every reference to a stored symbol
     // and every count inside the bounds the general path checks. At most budget nodes are made.
     // Gives how many were made; the stream stands before the first record it did not take. Kept
-    // out of line with its state in locals, so that all of it stays in registers.
+    // out of line with its state in locals, so that as much of it as can stays in registers.
+    // WideTable: the table holds 126 symbols or more, and so every reference of one byte but 0
+    // names one (symbols are only added while the stream is read).
+    template <bool WideTable>
     [[gnu::noinline]] static size_t ReadPlainRecords(TStream& s, const unsigned char* end, size_t budget)
     {
         const unsigned char* p = s.P;
@@ -534,8 +532,7 @@ private:
         const size_t childRoom = s.ChildRoom;
         TOpen* const below = s.Below;
         size_t depth = s.Depth;
-        size_t belowLeft = s.BelowLeft;
-        TXmlNode* topNode = s.TopNode;
+        size_t pending = s.Pending;
         uint32_t topIndex = s.TopIndex;
         uint32_t topPlace = s.TopPlace;
         uint32_t topLeft = s.TopLeft;
@@ -548,35 +545,85 @@ private:
         // Attribute records straight into the node store, at most limit of them (one at least),
         // under the container of that index, their places in the child list from places on.
         // Stops before the first record that is anything else and gives how many it read.
+        //
+        // A record is the kind 1, a name reference of one byte, a value reference of one byte or
+        // two and a quote style of one byte, every number without its high bit (no longer form),
+        // read from one eight-byte word; two records whose references take one byte each fill the
+        // word and are made together.
+        const auto known = [&](uint32_t reference) __attribute__((always_inline)) {
+            return reference - 1 <= symbolCount;
+        };
         const auto attributeRun = [&](uint32_t parent, uint32_t* places, size_t limit)
                                       __attribute__((always_inline)) -> size_t {
             const TNativeXml::TAttributeBase base = TNativeXml::AttributeBase(parent);
-            const uint32_t firstIndex = index;
-            size_t n = 0;
-            uint64_t w;
-            std::memcpy(&w, p, sizeof w);
-            while (static_cast<unsigned char>(w) == AttributeKind) {
-                // The value's first byte tells whether a second follows. The high bits of the
-                // name, of the value's second byte or the style, and of the style or the next
-                // record's kind must be clear.
-                const uint32_t name = p[1];
-                const uint32_t low = p[2];
-                const uint32_t two = low >> 7;
-                const uint32_t value = (low & 0x7Fu) | ((uint32_t{p[3]} << 7) & (0u - two));
-                const uint32_t quote = p[3 + two];
-                // A reference of 0 stands for a symbol inline; it wraps past the count here.
-                if ((w & 0x8080008000u) != 0 || name - 1 > symbolCount || value - 1 > symbolCount)
+            const unsigned char* q = p;
+            std::byte* out = slot;
+            uint32_t* place = places;
+            uint32_t* const placeEnd = places + limit;
+            // The indexes of the next two nodes, as the child list holds them.
+            uint64_t twoIndexes = uint64_t{index + 1} << 32 | index;
+            do {
+                uint64_t w;
+                std::memcpy(&w, q, sizeof w);
+                // Kinds in bytes 0 and 4, no high bit in the others; references in bytes 1, 2, 5, 6.
+                constexpr uint64_t pairMask = 0x808080FF808080FFu;
+                constexpr uint64_t pairKinds = uint64_t{AttributeKind} << 32 | AttributeKind;
+                if ((w & pairMask) == pairKinds &&
+                    (WideTable ? ((w + 0x007F7F00007F7F00u) & 0x0080800000808000u) == 0x0080800000808000u
+                               : known((w >> 8) & 0xFF) && known((w >> 16) & 0xFF) && known((w >> 40) & 0xFF) &&
+                                     known((w >> 48) & 0xFF)) &&
+                    placeEnd - place >= 2) {
+#if defined(__SSE2__)
+                    const __m128i zero = _mm_setzero_si128();
+                    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(w)), zero);
+                    TNativeXml::PutAttributeRecord(out, base, _mm_unpacklo_epi16(words, zero));
+                    TNativeXml::PutAttributeRecord(out + hv::NodeStore::NodeSize, base, _mm_unpackhi_epi16(words, zero));
+#else
+                    TNativeXml::PutAttribute(out, base, ((w >> 8) & 0xFF) - 1, ((w >> 16) & 0xFF) - 1,
+                                             static_cast<uint8_t>(w >> 24));
+                    TNativeXml::PutAttribute(out + hv::NodeStore::NodeSize, base, ((w >> 40) & 0xFF) - 1,
+                                             ((w >> 48) & 0xFF) - 1, static_cast<uint8_t>(w >> 56));
+#endif
+                    std::memcpy(place, &twoIndexes, sizeof twoIndexes);
+                    twoIndexes += 0x0000000200000002u;
+                    place += 2;
+                    out += 2 * hv::NodeStore::NodeSize;
+                    q += 8;
+                    continue;
+                }
+                const auto name = static_cast<uint32_t>(w >> 8) & 0xFF;
+                if ((w & 0x808080FFu) == AttributeKind) {
+                    const auto value = static_cast<uint32_t>(w >> 16) & 0xFF;
+                    if (!(WideTable ? name != 0 && value != 0 : known(name) && known(value)))
+                        break;
+#if defined(__SSE2__)
+                    const __m128i zero = _mm_setzero_si128();
+                    TNativeXml::PutAttributeRecord(
+                        out, base,
+                        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(w)), zero), zero));
+#else
+                    TNativeXml::PutAttribute(out, base, name - 1, value - 1, static_cast<uint8_t>(w >> 24));
+#endif
+                    q += 4;
+                } else if ((w & 0x80808080FFu) == (0x800000u | AttributeKind)) {
+                    // A value reference of two bytes.
+                    const auto value =
+                        (static_cast<uint32_t>(w >> 16) & 0x7F) | (static_cast<uint32_t>(w >> 17) & 0x3F80);
+                    if (!((WideTable ? name != 0 : known(name)) && known(value)))
+                        break;
+                    TNativeXml::PutAttribute(out, base, name - 1, value - 1, static_cast<uint8_t>(w >> 32));
+                    q += 5;
+                } else {
                     break;
-                places[n] = firstIndex + static_cast<uint32_t>(n);
-                TNativeXml::PutAttribute(slot + n * hv::NodeStore::NodeSize, base, name - 1, value - 1,
-                                         static_cast<uint8_t>(quote));
-                p += 4 + two;
-                if (++n == limit)
-                    break;
-                std::memcpy(&w, p, sizeof w);
-            }
+                }
+                *place++ = static_cast<uint32_t>(twoIndexes);
+                twoIndexes += 0x0000000100000001u;
+                out += hv::NodeStore::NodeSize;
+            } while (place != placeEnd);
+            const auto n = static_cast<size_t>(place - places);
+            p = q;
+            slot = out;
             index += static_cast<uint32_t>(n);
-            slot += n * hv::NodeStore::NodeSize;
             return n;
         };
         const auto runLimit = [&](size_t left) __attribute__((always_inline)) {
@@ -591,8 +638,9 @@ private:
                 if (n != 0) {
                     topPlace += static_cast<uint32_t>(n);
                     topLeft -= static_cast<uint32_t>(n);
+                    pending -= n;
                     if (topLeft == 0) {
-                        CloseFinished(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft);
+                        CloseFinished(below, depth, topIndex, topPlace, topLeft, pending);
                         continue;
                     }
                     if (index == stop || end - p < FastMargin)
@@ -622,7 +670,7 @@ private:
                         plain = plain && *q < 0x80;
                         value = (value & 0x7Fu) | uint32_t{*q++} << 7;
                     }
-                    if (plain && name - 1 <= symbolCount && (bytes != nullptr || value - 1 <= symbolCount)) {
+                    if (plain && known(name) && (bytes != nullptr || known(value))) {
                         const unsigned char* quote = bytes != nullptr ? bytes + length : q;
                         if (*quote < 0x80) {
                             const uint32_t valueID =
@@ -636,7 +684,8 @@ private:
                             slot += hv::NodeStore::NodeSize;
                             p = quote + 1;
                             --topLeft;
-                            CloseFinished(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft);
+                            --pending;
+                            CloseFinished(below, depth, topIndex, topPlace, topLeft, pending);
                             continue;
                         }
                     }
@@ -645,57 +694,47 @@ private:
                     break;
                 continue;
             }
-            if (static_cast<unsigned char>(w) != ElementKind)
-                break;
-            // Every number of one byte and the name a stored symbol of one or two.
-            const uint32_t count = p[1];
-            const uint32_t direct = p[2];
-            const uint32_t value = p[3];
+            // An element: its child count, direct node count and value index of one byte, a name
+            // reference of one or two and its closing style. Any high bit but that of a two-byte
+            // name's first byte sends it to the general path.
             const auto two = static_cast<uint32_t>(w >> 39) & 1;
-            const uint32_t name = (p[4] & 0x7Fu) | ((uint32_t{p[5]} << 7) & (0u - two));
-            const uint32_t closing = p[5 + two];
-            const unsigned char* next = p + 6 + two;
-            if (((w & (0x80808000u | uint64_t{two} << 47)) | (closing & 0x80)) != 0 || name - 1 > symbolCount ||
-                direct > count || value > count)
+            if ((w & (0x00008080808080FFu | uint64_t{two} << 55)) != uint64_t{two} << 39)
                 break;
-            if (count != 0) {
-                // The same bounds the general path checks for a container, and room in the list.
-                if (depth == hv::MaxNodeDepth ||
-                    2 * (count + belowLeft + topLeft - depth) > static_cast<size_t>(end - next) ||
-                    childRoom - childUsed < count)
-                    break;
-            }
-            auto* node = TNativeXml::PutContainer(slot, TsdNodeKind::Element, topIndex, name - 1, direct, value - 1,
-                                                  static_cast<uint8_t>(closing),
-                                                  count != 0 ? static_cast<uint32_t>(childUsed) : 0, count);
+            const auto count = static_cast<uint32_t>(w >> 8) & 0xFF;
+            const auto direct = static_cast<uint32_t>(w >> 16) & 0xFF;
+            const auto value = static_cast<uint32_t>(w >> 24) & 0xFF;
+            const uint32_t name = (static_cast<uint32_t>(w >> 32) & 0x7F) |
+                                  (static_cast<uint32_t>(w >> 33) & 0x3F80 & (0u - two));
+            const auto closing = static_cast<uint8_t>(w >> (40 + 8 * two));
+            const unsigned char* next = p + 6 + two;
+            if (!known(name) | (direct > count) | (value > count))
+                break;
+            // The same bounds the general path checks for a container, and room in the list.
+            if (count != 0 && (depth == hv::MaxNodeDepth || 2 * (count + pending) > static_cast<size_t>(end - next) ||
+                               childRoom - childUsed < count))
+                break;
+            const auto place = static_cast<uint32_t>(childUsed);
+            TNativeXml::PutContainer(slot, TsdNodeKind::Element, topIndex, name - 1, direct, value - 1, closing,
+                                     count != 0 ? place : 0, count);
             slot += hv::NodeStore::NodeSize;
-            children[topPlace++] = index;
+            const uint32_t element = index++;
+            children[topPlace++] = element;
             p = next;
-            if (count == direct && count != 0 && index + 1 != stop && end - p >= FastMargin) {
-                // Only attributes under it, as most elements of a panel have: they are read right
-                // here, and the element is finished as a leaf when they all were.
-                const uint32_t element = index++;
-                const auto place = static_cast<uint32_t>(childUsed);
-                childUsed += count;
-                const size_t n = attributeRun(element, children + place, runLimit(count));
-                if (n == count) {
-                    --topLeft;
-                    CloseFinished(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft);
-                } else {
-                    OpenContainer(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft, node, element,
-                                  place + static_cast<uint32_t>(n), count - static_cast<uint32_t>(n));
-                }
-                continue;
-            }
-            if (count != 0) {
-                OpenContainer(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft, node, index,
-                              static_cast<uint32_t>(childUsed), count);
-                childUsed += count;
-            } else {
+            // Its attributes come first (the direct node count says how many there are) and are
+            // read right here; one with nothing else under it, as most elements of a panel are,
+            // is finished as a leaf.
+            childUsed += count;
+            size_t n = 0;
+            if (direct != 0 && index != stop && end - p >= FastMargin)
+                n = attributeRun(element, children + place, runLimit(direct));
+            if (n == count) {
                 --topLeft;
-                CloseFinished(below, depth, topNode, topIndex, topPlace, topLeft, belowLeft);
+                --pending;
+                CloseFinished(below, depth, topIndex, topPlace, topLeft, pending);
+            } else {
+                OpenContainer(below, depth, topIndex, topPlace, topLeft, pending, element,
+                              place + static_cast<uint32_t>(n), count - static_cast<uint32_t>(n));
             }
-            ++index;
         }
 
         s.P = p;
@@ -703,8 +742,7 @@ private:
         s.NextIndex = index;
         s.ChildUsed = childUsed;
         s.Depth = depth;
-        s.BelowLeft = belowLeft;
-        s.TopNode = topNode;
+        s.Pending = pending;
         s.TopIndex = topIndex;
         s.TopPlace = topPlace;
         s.TopLeft = topLeft;
@@ -726,8 +764,8 @@ private:
         const TNativeXml::TBuildCursor first = doc.BeginBuild(std::min(Remaining() / 4, MaxNodes));
         TStream s{start,           &doc.Symbols(), start + Pos,  first.Slot,    first.Index,
                   first.Room,      first.Children, first.ChildUsed, first.ChildRoom, below.get(),
-                  0,               0,              nullptr,      TNativeXml::NoParent, 0,
-                  0,               doc.Symbols().Count()};
+                  0,               0,              TNativeXml::NoParent, 0,       0,
+                  doc.Symbols().Count()};
         const auto cursor = [&]() -> TNativeXml::TBuildCursor {
             return {s.Slot, s.NextIndex, s.Room, s.Children, s.ChildUsed, s.ChildRoom};
         };
@@ -814,7 +852,8 @@ private:
             if (s.Room == 0)
                 takeCursor(doc.NextBlock(cursor()));
             if (const size_t budget = std::min(quota, size_t{s.Room}); budget != 0) {
-                const size_t n = ReadPlainRecords(s, end, budget);
+                const size_t n = s.SymbolCount >= 126 ? ReadPlainRecords<true>(s, end, budget)
+                                                      : ReadPlainRecords<false>(s, end, budget);
                 if (n != 0) {
                     counted(n);
                     if (n == budget)
@@ -828,7 +867,7 @@ private:
                 if (kind > EndTagKind)
                     FailNumber("unknown element type ", kind);
                 if (s.Depth != 0)
-                    Fail("end record inside the unfinished element «" + s.TopNode->Name() + "» at position " + Where());
+                    Fail("end record inside the unfinished element «" + doc.BuiltNode(s.TopIndex)->Name() + "» at position " + Where());
                 doc.EndBuild(cursor());
                 NodesMade = made;
                 return;
@@ -891,23 +930,22 @@ private:
                 if (s.Depth == hv::MaxNodeDepth)
                     Fail("elements nested deeper than " + std::to_string(hv::MaxNodeDepth));
                 // Every child still expected, here and above, is a record of two bytes at least
-                // yet to come, except one per open container: the child in progress, the last of
-                // which is this node. Checked before the child list is laid out, so that made-up
-                // counts cannot ask for memory the data lacks.
-                const size_t others = s.BelowLeft + s.TopLeft - s.Depth;
-                if (2 * (size_t{childCount} + others) > Remaining())
+                // yet to come. Checked before the child list is laid out, so that made-up counts
+                // cannot ask for memory the data lacks.
+                if (2 * (size_t{childCount} + s.Pending) > Remaining())
                     Fail("child count " + std::to_string(childCount) + " beyond the end of the data at position " +
                          Where());
                 if (s.ChildRoom - s.ChildUsed < childCount)
                     takeCursor(doc.GrowChildren(cursor(), childCount));
                 const auto place = static_cast<uint32_t>(s.ChildUsed);
                 TNativeXml::LayOutChildren(*node, place, childCount);
-                OpenContainer(s.Below, s.Depth, s.TopNode, s.TopIndex, s.TopPlace, s.TopLeft, s.BelowLeft, node,
-                              index, place, childCount);
+                OpenContainer(s.Below, s.Depth, s.TopIndex, s.TopPlace, s.TopLeft, s.Pending, index, place,
+                              childCount);
                 s.ChildUsed += childCount;
             } else if (s.Depth != 0) {
                 --s.TopLeft;
-                CloseFinished(s.Below, s.Depth, s.TopNode, s.TopIndex, s.TopPlace, s.TopLeft, s.BelowLeft);
+                --s.Pending;
+                CloseFinished(s.Below, s.Depth, s.TopIndex, s.TopPlace, s.TopLeft, s.Pending);
             }
             counted(1);
         }

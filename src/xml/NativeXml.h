@@ -350,6 +350,8 @@ public:
     // Makes room for count more child entries behind those in use.
     TBuildCursor GrowChildren(TBuildCursor cursor, size_t count);
     void EndBuild(TBuildCursor cursor);
+    // A node the build has made, by its index.
+    TXmlNode* BuiltNode(uint32_t index) const { return NodeAt(index); }
     void AddTopLevel(uint32_t index) { TopLevel.push_back(index); }
 
     // A node of that kind and parent, every other field empty.
@@ -387,6 +389,20 @@ public:
         new (slot) TXmlNode(TsdNodeKind::Attribute, base.Parent, nameID, valueID, quote);
 #endif
     }
+#if defined(__SSE2__)
+    // An attribute from the four numbers of its record widened to 32 bits in their order: the
+    // kind (which must be the attribute's), the name and value IDs plus one, the quote style
+    // (below 256). A reader decoding records several at a time never takes them apart.
+    [[gnu::always_inline]] static void PutAttributeRecord(std::byte* slot, const TAttributeBase& base,
+                                                          __m128i record)
+    {
+        // [name, value, kind, kind] - [1, 1, 1, 2] gives the IDs, DirectNodeCount 0 and ValueIndex -1.
+        const __m128i low = _mm_sub_epi32(_mm_shuffle_epi32(record, _MM_SHUFFLE(0, 0, 2, 1)),
+                                          _mm_set_epi32(static_cast<int>(TsdNodeKind::Attribute) + 1,
+                                                        static_cast<int>(TsdNodeKind::Attribute), 1, 1));
+        new (slot) TXmlNode(low, _mm_or_si128(base.High, _mm_srli_si128(record, 12)));
+    }
+#endif
     // A container whose children are laid out whole at childBase (childCount of them).
     [[gnu::always_inline]] static TXmlNode* PutContainer(std::byte* slot, TsdNodeKind kind, uint32_t parent,
                                                          uint32_t nameID, uint32_t direct, uint32_t valueIndex,
