@@ -560,6 +560,134 @@ TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefused)
     }
 }
 
+// A table of 200 symbols, "y1" to "y200" for references 2 to 201: every reference of one byte
+// but 0 names a symbol, so records of one-byte references are read several at a time.
+std::string LargeTable()
+{
+    std::string out = Hex("C8 01");
+    for (int id = 1; id <= 200; ++id) {
+        const std::string text = "y" + std::to_string(id);
+        out += '\0';
+        out += static_cast<char>(text.size());
+        out += text;
+    }
+    return out;
+}
+
+// Under a large table the records around a damaged one are read in pairs; the damaged one is
+// still refused as it is on its own.
+TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefusedUnderALargeTable)
+{
+    const std::string good = Hex("01 02 03 00 01 04 05 00 01 02 03 00");
+    struct TCase {
+        const char* What;
+        const char* Children;   // three of the root's six children, the damaged one among them
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"inline value past the end behind a plain record", "01 02 03 00 01 02 00 00 7F 41 41 41",
+         "unexpected end of data"},
+        {"inline name past the end", "01 00 00 7F 41 41 41 01 02 03 00 01 02 03 00", "unexpected end of data"},
+        {"two-byte value beyond the table", "01 02 03 00 01 02 81 02 00 01 02 03 00", "string ID not found: 256"},
+        {"two-byte value beyond the table first", "01 02 81 02 00 01 02 03 00 01 02 03 00",
+         "string ID not found: 256"},
+        {"two-byte name beyond the table", "01 02 03 00 01 81 02 03 00 01 02 03 00", "string ID not found: 256"},
+        {"element name beyond the table", "00 00 00 00 81 02 00 01 02 03 00 01 02 03 00", "string ID not found: 256"},
+        {"child element's direct count beyond its children", "00 01 02 00 02 00 01 02 03 00 01 02 03 00",
+         "direct node count or value index"},
+        {"style past a byte behind a plain record", "01 02 03 00 01 02 03 80 04 01 02 03 00",
+         "style value out of range"},
+        {"child element's children beyond the data", "00 7F 01 00 02 00 01 02 03 00 01 02 03 00",
+         "beyond the end of the data"},
+    };
+    for (const TCase& c : cases) {
+        const std::string bytes = NoneHeader + LargeTable() + Hex("00 06 00 00 02 00") + Hex(c.Children) + good + Hex("10");
+        std::vector<TReport> reports;
+        auto doc = MakeRichDocument();
+        const std::string before = Describe(*doc);
+        Listen(*doc, reports);
+        try {
+            hv::ReadBinaryData(*doc, bytes);
+            ADD_FAILURE() << c.What << ": read without an error";
+        } catch (const ELoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.What << ": " << e.what();
+            EXPECT_TRUE(Reported(reports, TsdWarnStyle::Fail, e.what())) << c.What;
+        }
+        EXPECT_EQ(Describe(*doc), before) << c.What;
+    }
+}
+
+// The direct node count tells a reader how many attributes lead an element's children, but a
+// file may say otherwise, and attributes may stand anywhere among the children: every child is
+// read where it stands, and the count is kept as stored.
+TEST(BinaryXmlRead, ChildrenReadAsTheyStandWhateverTheDirectCountSays)
+{
+    const auto attribute = [](const char* name, const char* value, int depth) {
+        return std::string(static_cast<size_t>(depth) * 2, ' ') + "1 n=" + name + " v=" + value + " q=0 c=0\n";
+    };
+    const auto element = [](const char* name, int direct, int depth) {
+        return std::string(static_cast<size_t>(depth) * 2, ' ') + "0 n=" + name + " v= q=0 c=0 d=" +
+               std::to_string(direct) + " i=-1\n";
+    };
+    struct TCase {
+        const char* What;
+        const char* Element;   // the root's one child, all of it
+        std::string Expected;  // the child as described
+    };
+    const TCase cases[] = {
+        {"fewer attributes counted than there are", "00 03 01 00 02 00 01 02 03 00 01 04 05 00 01 06 07 00",
+         element("y1", 1, 1) + attribute("y1", "y2", 2) + attribute("y3", "y4", 2) + attribute("y5", "y6", 2)},
+        {"none counted", "00 02 00 00 02 00 01 02 03 00 01 04 05 00",
+         element("y1", 0, 1) + attribute("y1", "y2", 2) + attribute("y3", "y4", 2)},
+        {"more counted than there are", "00 03 03 00 02 00 01 02 03 00 00 00 00 00 04 00 01 06 07 00",
+         element("y1", 3, 1) + attribute("y1", "y2", 2) + element("y3", 0, 2) + attribute("y5", "y6", 2)},
+        {"an attribute behind a child element", "00 03 02 00 02 00 01 02 03 00 00 01 01 00 04 00 01 08 09 00 01 06 07 00",
+         element("y1", 2, 1) + attribute("y1", "y2", 2) + element("y3", 1, 2) + attribute("y7", "y8", 3) +
+             attribute("y5", "y6", 2)},
+        {"a value used once between plain ones", "00 03 03 00 02 00 01 02 03 00 01 04 00 00 02 7A 7A 00 01 06 07 00",
+         element("y1", 3, 1) + attribute("y1", "y2", 2) + attribute("y3", "zz", 2) + attribute("y5", "y6", 2)},
+    };
+    for (const TCase& c : cases) {
+        const auto doc = ReadBack(NoneHeader + LargeTable() + Hex("00 01 00 00 02 00") + Hex(c.Element) + Hex("10"));
+        EXPECT_EQ(Describe(*doc), element("y1", 0, 0) + c.Expected) << c.What;
+    }
+}
+
+// What the data must still hold for a container's children is counted across every open
+// container, and afresh for a container that follows a finished one at the top level: a count
+// the data can just hold reads, one more is refused. Each child here is a text, a record of two
+// bytes, the least a child can take.
+TEST(BinaryXmlRead, ChildCountsAreBoundedByTheDataLeftExactly)
+{
+    const std::string table = Hex("02 00 01 41 00 01 42");
+    const auto texts = [](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += Hex("02 03");
+        return out;
+    };
+    // The root holds an element of count children, ten texts under it, and a text of its own.
+    const auto nested = [&](int count) {
+        return NoneHeader + table + Hex("00 02 00 00 02 00 00") + static_cast<char>(count) + Hex("00 00 03 00") +
+               texts(10) + texts(1) + Hex("10");
+    };
+    // The root holds a text; a second element of count children and ten texts follows it.
+    const auto following = [&](int count) {
+        return NoneHeader + table + Hex("00 01 00 00 02 00") + texts(1) + Hex("00") + static_cast<char>(count) +
+               Hex("00 00 03 00") + texts(10) + Hex("10");
+    };
+    EXPECT_EQ(CountNodes(*ReadBack(nested(10))), 13u);
+    EXPECT_EQ(CountNodes(*ReadBack(following(10))), 13u);
+    for (const std::string& bytes : {nested(11), following(11)}) {
+        try {
+            ReadBack(bytes);
+            ADD_FAILURE() << "read without an error";
+        } catch (const ELoadError& e) {
+            EXPECT_NE(std::string(e.what()).find("beyond the end of the data"), std::string::npos) << e.what();
+        }
+    }
+}
+
 // Long runs of attributes under one element, as panels have them: more of them than a node block
 // holds, references of two bytes, symbols used once standing inline, quote styles of two bytes.
 TEST(BinaryXmlRead, LongAttributeRunsReadBackAsWritten)
