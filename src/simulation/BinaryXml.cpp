@@ -542,6 +542,10 @@ private:
         const uint32_t firstMade = index;
         const uint32_t stop = index + static_cast<uint32_t>(budget);
 
+        // A reference names a stored symbol; 0 stands for a symbol inline and wraps past the count.
+        const auto known = [&](uint32_t reference) __attribute__((always_inline)) {
+            return reference - 1 <= symbolCount;
+        };
         // Attribute records straight into the node store, at most limit of them (one at least),
         // under the container of that index, their places in the child list from places on.
         // Stops before the first record that is anything else and gives how many it read.
@@ -550,9 +554,6 @@ private:
         // two and a quote style of one byte, every number without its high bit (no longer form),
         // read from one eight-byte word; two records whose references take one byte each fill the
         // word and are made together.
-        const auto known = [&](uint32_t reference) __attribute__((always_inline)) {
-            return reference - 1 <= symbolCount;
-        };
         const auto attributeRun = [&](uint32_t parent, uint32_t* places, size_t limit)
                                       __attribute__((always_inline)) -> size_t {
             const TNativeXml::TAttributeBase base = TNativeXml::AttributeBase(parent);
@@ -577,7 +578,8 @@ private:
                     const __m128i zero = _mm_setzero_si128();
                     const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(w)), zero);
                     TNativeXml::PutAttributeRecord(out, base, _mm_unpacklo_epi16(words, zero));
-                    TNativeXml::PutAttributeRecord(out + hv::NodeStore::NodeSize, base, _mm_unpackhi_epi16(words, zero));
+                    TNativeXml::PutAttributeRecord(out + hv::NodeStore::NodeSize, base,
+                                                   _mm_unpackhi_epi16(words, zero));
 #else
                     TNativeXml::PutAttribute(out, base, ((w >> 8) & 0xFF) - 1, ((w >> 16) & 0xFF) - 1,
                                              static_cast<uint8_t>(w >> 24));
@@ -867,7 +869,8 @@ private:
                 if (kind > EndTagKind)
                     FailNumber("unknown element type ", kind);
                 if (s.Depth != 0)
-                    Fail("end record inside the unfinished element «" + doc.BuiltNode(s.TopIndex)->Name() + "» at position " + Where());
+                    Fail("end record inside the unfinished element «" + doc.BuiltNode(s.TopIndex)->Name() +
+                         "» at position " + Where());
                 doc.EndBuild(cursor());
                 NodesMade = made;
                 return;
