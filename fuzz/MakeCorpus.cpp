@@ -35,6 +35,25 @@ std::unique_ptr<TNativeXml> WideGame()
     return doc;
 }
 
+// More than 126 symbols, so that references of one byte are read several records at a time,
+// with references of two bytes and values used once (standing inline) among them.
+std::unique_ptr<TNativeXml> LargeTableGame()
+{
+    auto doc = TNativeXml::CreateForSaving("Game");
+    TXmlNode* cells = doc->Root()->NodeNew("Cells");
+    for (int i = 0; i < 150; ++i) {
+        TXmlNode* c = cells->NodeNew("Cell");
+        c->WriteAttributeInteger("X", i % 60);
+        c->WriteAttributeInteger("Y", i % 7);
+        c->WriteAttributeInteger("Flags", 1000 + i / 2);
+        if (i % 5 == 0)
+            c->WriteAttributeString("Name", "n" + std::to_string(i));
+        if (i % 3 == 0)
+            c->NodeNew("Layer")->WriteAttributeInteger("Z", i % 4);
+    }
+    return doc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -54,6 +73,8 @@ int main(int argc, char** argv)
         }
         hv::WriteFileAtomically(dir + "/small-none.hvx", hv::WriteBinaryData(*SmallGame(), TsdCoderKind::None, key));
         hv::WriteFileAtomically(dir + "/wide-none.hvx", hv::WriteBinaryData(*WideGame(), TsdCoderKind::None, key));
+        hv::WriteFileAtomically(dir + "/large-table-none.hvx",
+                                hv::WriteBinaryData(*LargeTableGame(), TsdCoderKind::None, key));
         std::string older = hv::WriteBinaryData(*SmallGame(), TsdCoderKind::None, key);
         older[4] = 1;   // an older version, read with a warning
         hv::WriteFileAtomically(dir + "/version1-none.hvx", older);

@@ -700,7 +700,7 @@ private:
             // reference of one or two and its closing style. Any high bit but that of a two-byte
             // name's first byte sends it to the general path.
             const auto two = static_cast<uint32_t>(w >> 39) & 1;
-            if ((w & (0x00008080808080FFu | uint64_t{two} << 55)) != uint64_t{two} << 39)
+            if ((w & (0x00008080808080FFu | uint64_t{two} << 55)) != (uint64_t{two} << 39 | ElementKind))
                 break;
             const auto count = static_cast<uint32_t>(w >> 8) & 0xFF;
             const auto direct = static_cast<uint32_t>(w >> 16) & 0xFF;
