@@ -699,16 +699,23 @@ private:
             // An element: its child count, direct node count and value index of one byte, a name
             // reference of one or two and its closing style. Any high bit but that of a two-byte
             // name's first byte sends it to the general path.
-            const auto two = static_cast<uint32_t>(w >> 39) & 1;
-            if ((w & (0x00008080808080FFu | uint64_t{two} << 55)) != (uint64_t{two} << 39 | ElementKind))
+            uint32_t name;
+            uint8_t closing;
+            const unsigned char* next;
+            if ((w & 0x00008080808080FFu) == ElementKind) {
+                name = static_cast<uint32_t>(w >> 32) & 0xFF;
+                closing = static_cast<uint8_t>(w >> 40);
+                next = p + 6;
+            } else if ((w & 0x00808080808080FFu) == (uint64_t{0x80} << 32 | ElementKind)) {
+                name = (static_cast<uint32_t>(w >> 32) & 0x7F) | (static_cast<uint32_t>(w >> 33) & 0x3F80);
+                closing = static_cast<uint8_t>(w >> 48);
+                next = p + 7;
+            } else {
                 break;
+            }
             const auto count = static_cast<uint32_t>(w >> 8) & 0xFF;
             const auto direct = static_cast<uint32_t>(w >> 16) & 0xFF;
             const auto value = static_cast<uint32_t>(w >> 24) & 0xFF;
-            const uint32_t name = (static_cast<uint32_t>(w >> 32) & 0x7F) |
-                                  (static_cast<uint32_t>(w >> 33) & 0x3F80 & (0u - two));
-            const auto closing = static_cast<uint8_t>(w >> (40 + 8 * two));
-            const unsigned char* next = p + 6 + two;
             if (!known(name) | (direct > count) | (value > count))
                 break;
             // The same bounds the general path checks for a container, and room in the list.
