@@ -512,6 +512,28 @@ TEST(BinaryXmlRead, LongFormsOfSmallNumbersAmidPlainRecordsReadAsTheirValue)
     }
 }
 
+// The bytes are refused with a message holding that text, reported as a failure, and the
+// document read into is left as it was.
+namespace {
+
+void ExpectRefusedAndKept(const std::string& bytes, const char* what, const char* message)
+{
+    std::vector<TReport> reports;
+    auto doc = MakeRichDocument();
+    const std::string before = Describe(*doc);
+    Listen(*doc, reports);
+    try {
+        hv::ReadBinaryData(*doc, bytes);
+        ADD_FAILURE() << what << ": read without an error";
+    } catch (const ELoadError& e) {
+        EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << what << ": " << e.what();
+        EXPECT_TRUE(Reported(reports, TsdWarnStyle::Fail, e.what())) << what;
+    }
+    EXPECT_EQ(Describe(*doc), before) << what;
+}
+
+}  // namespace
+
 // Damaged records inside an element with more records behind them: refused as they are on their
 // own, whatever way of reading the good records around them takes.
 TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefused)
@@ -545,20 +567,11 @@ TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefused)
     };
     for (const TCase& c : cases) {
         const std::string bytes = NoneHeader + table + Hex("00 03 00 00 02 00") + Hex(c.Children) + good + Hex("10");
-        std::vector<TReport> reports;
-        auto doc = MakeRichDocument();
-        const std::string before = Describe(*doc);
-        Listen(*doc, reports);
-        try {
-            hv::ReadBinaryData(*doc, bytes);
-            ADD_FAILURE() << c.What << ": read without an error";
-        } catch (const ELoadError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.What << ": " << e.what();
-            EXPECT_TRUE(Reported(reports, TsdWarnStyle::Fail, e.what())) << c.What;
-        }
-        EXPECT_EQ(Describe(*doc), before) << c.What;
+        ExpectRefusedAndKept(bytes, c.What, c.Message);
     }
 }
+
+namespace {
 
 // A table of 200 symbols, "y1" to "y200" for references 2 to 201: every reference of one byte
 // but 0 names a symbol, so records of one-byte references are read several at a time.
@@ -573,6 +586,8 @@ std::string LargeTable()
     }
     return out;
 }
+
+}  // namespace
 
 // Under a large table the records around a damaged one are read in pairs; the damaged one is
 // still refused as it is on its own.
@@ -602,18 +617,7 @@ TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefusedUnderALargeTable)
     };
     for (const TCase& c : cases) {
         const std::string bytes = NoneHeader + LargeTable() + Hex("00 06 00 00 02 00") + Hex(c.Children) + good + Hex("10");
-        std::vector<TReport> reports;
-        auto doc = MakeRichDocument();
-        const std::string before = Describe(*doc);
-        Listen(*doc, reports);
-        try {
-            hv::ReadBinaryData(*doc, bytes);
-            ADD_FAILURE() << c.What << ": read without an error";
-        } catch (const ELoadError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.What << ": " << e.what();
-            EXPECT_TRUE(Reported(reports, TsdWarnStyle::Fail, e.what())) << c.What;
-        }
-        EXPECT_EQ(Describe(*doc), before) << c.What;
+        ExpectRefusedAndKept(bytes, c.What, c.Message);
     }
 }
 
