@@ -573,12 +573,17 @@ TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefused)
 
 namespace {
 
-// A table of 200 symbols, "y1" to "y200" for references 2 to 201: every reference of one byte
-// but 0 names a symbol, so records of one-byte references are read several at a time.
-std::string LargeTable()
+// A table of count symbols, "y1" to "y200" for references 2 to 201 at most: with 126 or more,
+// every reference of one byte but 0 names a symbol, and records of one-byte references are read
+// several at a time.
+std::string LargeTable(int count = 200)
 {
-    std::string out = Hex("C8 01");
-    for (int id = 1; id <= 200; ++id) {
+    std::string out;
+    if (count < 128)
+        out += static_cast<char>(count);
+    else
+        out += std::string{static_cast<char>(0x80 | (count & 0x7F)), static_cast<char>(count >> 7)};
+    for (int id = 1; id <= count; ++id) {
         const std::string text = "y" + std::to_string(id);
         out += '\0';
         out += static_cast<char>(text.size());
@@ -619,6 +624,18 @@ TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefusedUnderALargeTable)
         const std::string bytes = NoneHeader + LargeTable() + Hex("00 06 00 00 02 00") + Hex(c.Children) + good + Hex("10");
         ExpectRefusedAndKept(bytes, c.What, c.Message);
     }
+}
+
+// The largest one-byte reference names the table's last symbol only once the table holds 126.
+TEST(BinaryXmlRead, OneByteReferencesNameSymbolsOnlyWhereTheTableHoldsThem)
+{
+    // Two attributes under the root, the first named by reference 127.
+    const std::string records = Hex("00 02 02 00 02 00 01 7F 02 00 01 02 03 00 10");
+    const auto doc = ReadBack(NoneHeader + LargeTable(126) + records);
+    ASSERT_NE(doc->Root(), nullptr);
+    ASSERT_EQ(doc->Root()->NodeCount(), 2u);
+    EXPECT_EQ(doc->Root()->Nodes(0)->Name(), "y126");
+    ExpectRefusedAndKept(NoneHeader + LargeTable(125) + records, "125 symbols", "string ID not found: 126");
 }
 
 // The direct node count tells a reader how many attributes lead an element's children, but a
