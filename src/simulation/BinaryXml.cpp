@@ -404,6 +404,11 @@ private:
         if (Listener.OnProgress)
             Listener.OnProgress(Base + Pos);
     }
+    [[gnu::noinline, gnu::cold]] void ProgressAt(size_t position) const
+    {
+        if (Listener.OnProgress)
+            Listener.OnProgress(Base + position);
+    }
 
     [[gnu::always_inline]] uint32_t ReadEntry(TNativeXml& doc, std::string_view* raw = nullptr)
     {
@@ -470,6 +475,9 @@ private:
         uint32_t TopPlace;
         uint32_t TopLeft;
         uint32_t SymbolCount;
+        const TBinaryReader* Reader;   // reports the progress
+        size_t Made;                   // nodes made
+        size_t NextProgress;           // the node count that brings the next progress report
     };
 
     // The innermost container has had its last child: it is finished, and counts as a child of
@@ -516,8 +524,9 @@ private:
     // Plain records inside an element, as long as they come: attributes of a one-byte kind, name
     // reference and quote style and a value reference of one or two bytes, and elements whose
     // numbers take one byte and whose name takes one or two, every reference to a stored symbol
-    // and every count inside the bounds the general path checks. At most budget nodes are made.
-    // Gives how many were made; the stream stands before the first record it did not take. Kept
+    // and every count inside the bounds the general path checks. At most budget nodes are made;
+    // the progress reports due on the way are made here, each with the position after its last
+    // node. Gives how many were made; the stream stands before the first record it did not take. Kept
     // out of line with its state in locals, so that as much of it as can stays in registers.
     // WideTable: the table holds 126 symbols or more, and so every reference of one byte but 0
     // names one (symbols are only added while the stream is read).
@@ -538,9 +547,11 @@ private:
         uint32_t topLeft = s.TopLeft;
         uint32_t symbolCount = s.SymbolCount;
         // Each node made takes the next index, so the budget is where the index stops: one
-        // number fewer to keep in a register and to count down.
+        // number fewer to keep in a register and to count down. Before it, the index stops where
+        // the next progress report is due.
         const uint32_t firstMade = index;
-        const uint32_t stop = index + static_cast<uint32_t>(budget);
+        const uint32_t budgetStop = index + static_cast<uint32_t>(budget);
+        uint32_t stop = index + static_cast<uint32_t>(std::min(s.NextProgress - s.Made, budget));
 
         // A reference names a stored symbol; 0 stands for a symbol inline and wraps past the count.
         const auto known = [&](uint32_t reference) __attribute__((always_inline)) {
@@ -632,7 +643,18 @@ private:
             return std::min({left, size_t{stop - index}, (static_cast<size_t>(end - p - FastMargin) >> RunBytesShift) + 1});
         };
 
-        while (index != stop && depth != 0 && end - p >= FastMargin) {
+        for (;;) {
+            if (index == stop) [[unlikely]] {
+                if (s.Made + (index - firstMade) != s.NextProgress)
+                    break;   // the budget is spent
+                s.Reader->ProgressAt(static_cast<size_t>(p - s.Start));
+                s.NextProgress += ProgressStep;
+                stop = index + std::min(static_cast<uint32_t>(ProgressStep), budgetStop - index);
+                if (index == stop)
+                    break;
+            }
+            if (depth == 0 || end - p < FastMargin)
+                break;
             uint64_t w;
             std::memcpy(&w, p, sizeof w);
             if (static_cast<unsigned char>(w) == AttributeKind) {
@@ -774,7 +796,7 @@ private:
         TStream s{start,           &doc.Symbols(), start + Pos,  first.Slot,    first.Index,
                   first.Room,      first.Children, first.ChildUsed, first.ChildRoom, below.get(),
                   0,               0,              TNativeXml::NoParent, 0,       0,
-                  doc.Symbols().Count()};
+                  doc.Symbols().Count(), this,     0,              ProgressStep};
         const auto cursor = [&]() -> TNativeXml::TBuildCursor {
             return {s.Slot, s.NextIndex, s.Room, s.Children, s.ChildUsed, s.ChildRoom};
         };
@@ -788,10 +810,6 @@ private:
         };
         const unsigned char*& p = s.P;
         const auto sync = [&] { Pos = static_cast<size_t>(p - start); };
-        size_t made = 0;
-        size_t nextProgress = ProgressStep;
-        // Nodes that may be made before the next progress report or the node limit comes.
-        size_t quota = std::min(nextProgress, MaxNodes);
 
         // Nearly every number of a document fits in one byte; symbol references past 127 take two.
         const auto number = [&]() -> uint32_t {
@@ -842,32 +860,25 @@ private:
             node.ValueIndex = static_cast<int32_t>(value) - 1;
             return count;
         };
-        // Made nodes count towards the next progress report, which comes with the position after
-        // its last node.
-        const auto counted = [&](size_t n) {
-            made += n;
-            quota -= n;
-            if (quota == 0) {
-                if (made == nextProgress) {
-                    sync();
-                    Progress();
-                    nextProgress += ProgressStep;
-                }
-                quota = std::min(nextProgress, MaxNodes) - made;
+        // A node made here counts towards the next progress report, which comes with the
+        // position after its last node.
+        const auto counted = [&] {
+            if (++s.Made == s.NextProgress) {
+                sync();
+                Progress();
+                s.NextProgress += ProgressStep;
             }
         };
 
         for (;;) {
             if (s.Room == 0)
                 takeCursor(doc.NextBlock(cursor()));
-            if (const size_t budget = std::min(quota, size_t{s.Room}); budget != 0) {
+            if (const size_t budget = std::min(MaxNodes - s.Made, size_t{s.Room}); budget != 0) {
                 const size_t n = s.SymbolCount >= 126 ? ReadPlainRecords<true>(s, end, budget)
                                                       : ReadPlainRecords<false>(s, end, budget);
-                if (n != 0) {
-                    counted(n);
-                    if (n == budget)
-                        continue;   // the block or the quota is used up; the record is still to come
-                }
+                s.Made += n;
+                if (n == budget)
+                    continue;   // the block or the node limit is used up; the record is still to come
             }
 
             const uint32_t kind = number();
@@ -879,10 +890,10 @@ private:
                     Fail("end record inside the unfinished element «" + doc.BuiltNode(s.TopIndex)->Name() +
                          "» at position " + Where());
                 doc.EndBuild(cursor());
-                NodesMade = made;
+                NodesMade = s.Made;
                 return;
             }
-            if (made == MaxNodes) [[unlikely]] {
+            if (s.Made == MaxNodes) [[unlikely]] {
                 sync();
                 Fail("more than " + std::to_string(MaxNodes) + " nodes at position " + Where());
             }
@@ -957,7 +968,7 @@ private:
                 --s.Pending;
                 CloseFinished(s.Below, s.Depth, s.TopIndex, s.TopPlace, s.TopLeft, s.Pending);
             }
-            counted(1);
+            counted();
         }
     }
 
