@@ -658,7 +658,10 @@ private:
             uint64_t w;
             std::memcpy(&w, p, sizeof w);
             if (static_cast<unsigned char>(w) == AttributeKind) {
-                const size_t n = attributeRun(topIndex, children + topPlace, runLimit(topLeft));
+                // A name reference of two bytes or standing inline, or a value standing inline,
+                // is left by the run at once: it goes straight to the slower reading below.
+                const bool rarer = (w & 0x8000u) != 0 || (w & 0xFF00u) == 0 || (w & 0xFF0000u) == 0;
+                const size_t n = rarer ? 0 : attributeRun(topIndex, children + topPlace, runLimit(topLeft));
                 if (n != 0) {
                     topPlace += static_cast<uint32_t>(n);
                     topLeft -= static_cast<uint32_t>(n);
