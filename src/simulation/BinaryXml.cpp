@@ -553,6 +553,30 @@ private:
         const uint32_t budgetStop = index + static_cast<uint32_t>(budget);
         uint32_t stop = index + static_cast<uint32_t>(std::min(s.NextProgress - s.Made, budget));
 
+#if defined(__SSE2__)
+        // Made once and kept in registers: the compiler would make these constants again for
+        // every run of attributes.
+        __m128i bias = TNativeXml::AttributeRecordBias();
+        __m128i zero = _mm_setzero_si128();
+        __m128i kindField = TNativeXml::AttributeKindField();
+        __m128i tail = TNativeXml::AttributeTail();
+        asm("" : "+x"(bias), "+x"(zero), "+x"(kindField), "+x"(tail));
+#endif
+        const auto attributeBase = [&](uint32_t parent) __attribute__((always_inline)) {
+#if defined(__SSE2__)
+            return TNativeXml::AttributeBase(parent, kindField);
+#else
+            return TNativeXml::AttributeBase(parent);
+#endif
+        };
+        const auto putAttribute = [&](std::byte* at, const TNativeXml::TAttributeBase& base, uint32_t nameID,
+                                      uint32_t valueID, uint8_t quote) __attribute__((always_inline)) {
+#if defined(__SSE2__)
+            TNativeXml::PutAttribute(at, base, nameID, valueID, quote, tail);
+#else
+            TNativeXml::PutAttribute(at, base, nameID, valueID, quote);
+#endif
+        };
         // A reference names a stored symbol; 0 stands for a symbol inline and wraps past the count.
         const auto known = [&](uint32_t reference) __attribute__((always_inline)) {
             return reference - 1 <= symbolCount;
@@ -567,7 +591,7 @@ private:
         // word and are made together.
         const auto attributeRun = [&](uint32_t parent, uint32_t* places, size_t limit)
                                       __attribute__((always_inline)) -> size_t {
-            const TNativeXml::TAttributeBase base = TNativeXml::AttributeBase(parent);
+            const TNativeXml::TAttributeBase base = attributeBase(parent);
             const unsigned char* q = p;
             std::byte* out = slot;
             uint32_t* place = places;
@@ -586,11 +610,10 @@ private:
                                      known((w >> 48) & 0xFF)) &&
                     placeEnd - place >= 2) {
 #if defined(__SSE2__)
-                    const __m128i zero = _mm_setzero_si128();
                     const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(w)), zero);
-                    TNativeXml::PutAttributeRecord(out, base, _mm_unpacklo_epi16(words, zero));
+                    TNativeXml::PutAttributeRecord(out, base, _mm_unpacklo_epi16(words, zero), bias);
                     TNativeXml::PutAttributeRecord(out + hv::NodeStore::NodeSize, base,
-                                                   _mm_unpackhi_epi16(words, zero));
+                                                   _mm_unpackhi_epi16(words, zero), bias);
 #else
                     TNativeXml::PutAttribute(out, base, ((w >> 8) & 0xFF) - 1, ((w >> 16) & 0xFF) - 1,
                                              static_cast<uint8_t>(w >> 24));
@@ -610,10 +633,10 @@ private:
                     if (!(WideTable ? name != 0 && value != 0 : known(name) && known(value)))
                         break;
 #if defined(__SSE2__)
-                    const __m128i zero = _mm_setzero_si128();
                     TNativeXml::PutAttributeRecord(
                         out, base,
-                        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(w)), zero), zero));
+                        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(w)), zero), zero),
+                        bias);
 #else
                     TNativeXml::PutAttribute(out, base, name - 1, value - 1, static_cast<uint8_t>(w >> 24));
 #endif
@@ -624,7 +647,7 @@ private:
                         (static_cast<uint32_t>(w >> 16) & 0x7F) | (static_cast<uint32_t>(w >> 17) & 0x3F80);
                     if (!((WideTable ? name != 0 : known(name)) && known(value)))
                         break;
-                    TNativeXml::PutAttribute(out, base, name - 1, value - 1, static_cast<uint8_t>(w >> 32));
+                    putAttribute(out, base, name - 1, value - 1, static_cast<uint8_t>(w >> 32));
                     q += 5;
                 } else {
                     break;
@@ -706,8 +729,7 @@ private:
                                                                              length, q[0]))
                                     : value - 1;
                             children[topPlace++] = index++;
-                            TNativeXml::PutAttribute(slot, TNativeXml::AttributeBase(topIndex), name - 1, valueID,
-                                                     *quote);
+                            putAttribute(slot, attributeBase(topIndex), name - 1, valueID, *quote);
                             slot += hv::NodeStore::NodeSize;
                             p = quote + 1;
                             --topLeft;
