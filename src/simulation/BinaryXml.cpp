@@ -662,8 +662,13 @@ private:
             index += static_cast<uint32_t>(n);
             return n;
         };
+        // Far from the end the data holds any run an element's counts can ask for (255 records).
+        const unsigned char* const roomyEnd = end - std::min<ptrdiff_t>(end - p, 256 << RunBytesShift);
         const auto runLimit = [&](size_t left) __attribute__((always_inline)) {
-            return std::min({left, size_t{stop - index}, (static_cast<size_t>(end - p - FastMargin) >> RunBytesShift) + 1});
+            const size_t limit = std::min(left, size_t{stop - index});
+            if (p < roomyEnd && left <= 255) [[likely]]
+                return limit;
+            return std::min(limit, (static_cast<size_t>(end - p - FastMargin) >> RunBytesShift) + 1);
         };
 
         for (;;) {
