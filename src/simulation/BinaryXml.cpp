@@ -526,8 +526,8 @@ private:
     // numbers take one byte and whose name takes one or two, every reference to a stored symbol
     // and every count inside the bounds the general path checks. At most budget nodes are made;
     // the progress reports due on the way are made here, each with the position after its last
-    // node. Gives how many were made; the stream stands before the first record it did not take. Kept
-    // out of line with its state in locals, so that as much of it as can stays in registers.
+    // node. Gives how many were made; the stream stands before the first record it did not take.
+    // Kept out of line with its state in locals, so that as much of it as can stays in registers.
     // WideTable: the table holds 126 symbols or more, and so every reference of one byte but 0
     // names one (symbols are only added while the stream is read).
     template <bool WideTable>
