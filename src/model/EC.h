@@ -88,7 +88,8 @@ public:
     // A slot may be empty; -1, out of range and an empty slot all give nullptr.
     TRegion* GetRegion(int index) const
     {
-        return index >= 0 && static_cast<size_t>(index) < Regions.size() ? Regions[static_cast<size_t>(index)].get() : nullptr;
+        return index >= 0 && static_cast<size_t>(index) < Regions.size() ? Regions[static_cast<size_t>(index)].get()
+                                                                         : nullptr;
     }
     int16_t GetRegionCount() const { return static_cast<int16_t>(Regions.size()); }
     // Out of range is ignored (the region is freed).

@@ -185,7 +185,8 @@ bool TrainRouteOpen(const TSignal& signal)
     }
 }
 
-[[gnu::always_inline]] inline int16_t SwitchLamp(TCellAlgorithm algorithm, const TPult& pult, const TSwitch& sw, bool blink)
+[[gnu::always_inline]] inline int16_t SwitchLamp(TCellAlgorithm algorithm, const TPult& pult, const TSwitch& sw,
+                                                 bool blink)
 {
     switch (algorithm) {
     case caSwitchAutoReturnLamp:
@@ -217,7 +218,6 @@ bool TrainRouteOpen(const TSignal& signal)
         return 0;
     }
 }
-
 
 [[gnu::always_inline]] inline int16_t PanelLamp(TCellAlgorithm algorithm, const TPult& pult)
 {
@@ -574,8 +574,6 @@ bool TPultCell::IsRegisterCap() const
     return block >= FirstCapBlock && block <= LastRegisterCapBlock;
 }
 
-TRegion* TPultCell::GetLinkedRegion(const TPult& pult) const { return LinkedRegion(pult, *this); }
-
 void TPultCell::Click(int x)
 {
     TPult* pult = GetPult();
@@ -585,7 +583,7 @@ void TPultCell::Click(int x)
     TSignal* signal = pult->GetSignal(Signal1);
     TSwitch* sw = pult->GetSwitch(Switch);
     TEC* post = pult->GetEC(EC);
-    TRegion* region = GetLinkedRegion(*pult);
+    TRegion* region = LinkedRegion(*pult, *this);
     TCrossing* crossing = pult->GetCrossing(Crossing);
     // A link that names nothing makes the press do nothing.
     auto onSection = [section](auto action) { if (section) action(*section); };

@@ -249,6 +249,4 @@ private:
     }
 
     int16_t KeyBlock() const;
-    // The region of the cell's post, nullptr when either link names nothing.
-    TRegion* GetLinkedRegion(const TPult& pult) const;
 };

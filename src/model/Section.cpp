@@ -492,7 +492,8 @@ constexpr uint16_t MinusBranch[3] = {pcSwitch1Minus, pcSwitch2Minus, pcSwitch3Mi
 int16_t TSection::CheckPair(uint16_t cellFlags, int16_t frame) const
 {
     const TPult* pult = GetPult();
-    if (!(cellFlags & (pcCrossover1 | pcCrossover2)) || Switches[0] < 0 || Switches[1] < 0 || frame == pult->FreeColor)
+    if (!(cellFlags & (pcCrossover1 | pcCrossover2)) || Switches[0] < 0 || Switches[1] < 0 ||
+        frame == pult->FreeColor)
         return frame;
     // A switch missing from the panel counts as one without control and without locks.
     const TSwitch* sw1 = pult->GetSwitch(Switches[0]);
@@ -534,11 +535,10 @@ int16_t TSection::BranchedTrackFrame(const TPult& pult, uint16_t cellFlags) cons
     // release blinks (steady on a line without a post unless told to blink), or the region's
     // switch indication is held.
     const bool artificial = HasAnyFlag(sfArtificialRelease) &&
-                            (pult.HasAnyFlag(pfBlinkPhase) || (!pult.GetEC(EC) && !pult.NonZRFlashing));
+                            (pult.HasAnyFlag(pfBlinkPhase) || (!GetPost() && !pult.NonZRFlashing));
     bool routeColour = artificial || (IsLocked() && !occupied && !HasAnyFlag(sfArtificialRelease));
     if (!routeColour && withSwitches) {
-        const TEC* post = pult.GetEC(EC);
-        const TRegion* region = post ? post->GetRegion(Region) : nullptr;
+        const TRegion* region = GetRegion();
         routeColour = region && region->IndicationHeld();
     }
     if (routeColour)
@@ -556,7 +556,8 @@ int16_t TSection::BranchedTrackFrame(const TPult& pult, uint16_t cellFlags) cons
 int16_t TSection::PointsFrame(const TPult& pult, uint16_t cellFlags, bool route) const
 {
     const int16_t shown = route ? pult.InRouteColor : pult.OccupiedColor;
-    constexpr uint16_t branches = pcSwitch1Plus | pcSwitch1Minus | pcSwitch2Plus | pcSwitch2Minus | pcSwitch3Plus | pcSwitch3Minus;
+    constexpr uint16_t branches =
+        pcSwitch1Plus | pcSwitch1Minus | pcSwitch2Plus | pcSwitch2Minus | pcSwitch3Plus | pcSwitch3Minus;
     if (!(cellFlags & (branches | pcCrossover1 | pcCrossover2)))
         return shown;
     for (size_t i = 0; i < Switches.size() && Switches[i] >= 0; ++i) {
@@ -565,8 +566,10 @@ int16_t TSection::PointsFrame(const TPult& pult, uint16_t cellFlags, bool route)
         if (!plusBranch && !minusBranch)
             continue;
         const TSwitch* sw = pult.GetSwitch(Switches[i]);
-        const bool free = route ? (plusBranch && !(sw && sw->ControlledPlus())) || (minusBranch && !(sw && sw->ControlledMinus()))
-                                : (plusBranch && sw && sw->ControlledMinus()) || (minusBranch && sw && sw->ControlledPlus());
+        const bool plus = sw && sw->ControlledPlus();
+        const bool minus = sw && sw->ControlledMinus();
+        const bool free = route ? (plusBranch && !plus) || (minusBranch && !minus)
+                                : (plusBranch && minus) || (minusBranch && plus);
         if (free)
             return CheckPair(cellFlags, pult.FreeColor);
     }

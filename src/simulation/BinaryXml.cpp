@@ -553,30 +553,13 @@ private:
         const uint32_t budgetStop = index + static_cast<uint32_t>(budget);
         uint32_t stop = index + static_cast<uint32_t>(std::min(s.NextProgress - s.Made, budget));
 
-#if defined(__SSE2__)
         // Made once and kept in registers: the compiler would make these constants again for
         // every run of attributes.
-        __m128i bias = TNativeXml::AttributeRecordBias();
+        TNativeXml::TAttributeConstants constants = TNativeXml::AttributeConstants();
+#if defined(__SSE2__)
         __m128i zero = _mm_setzero_si128();
-        __m128i kindField = TNativeXml::AttributeKindField();
-        __m128i tail = TNativeXml::AttributeTail();
-        asm("" : "+x"(bias), "+x"(zero), "+x"(kindField), "+x"(tail));
+        asm("" : "+x"(constants.KindField), "+x"(constants.Tail), "+x"(constants.Bias), "+x"(zero));
 #endif
-        const auto attributeBase = [&](uint32_t parent) __attribute__((always_inline)) {
-#if defined(__SSE2__)
-            return TNativeXml::AttributeBase(parent, kindField);
-#else
-            return TNativeXml::AttributeBase(parent);
-#endif
-        };
-        const auto putAttribute = [&](std::byte* at, const TNativeXml::TAttributeBase& base, uint32_t nameID,
-                                      uint32_t valueID, uint8_t quote) __attribute__((always_inline)) {
-#if defined(__SSE2__)
-            TNativeXml::PutAttribute(at, base, nameID, valueID, quote, tail);
-#else
-            TNativeXml::PutAttribute(at, base, nameID, valueID, quote);
-#endif
-        };
         // A reference names a stored symbol; 0 stands for a symbol inline and wraps past the count.
         const auto known = [&](uint32_t reference) __attribute__((always_inline)) {
             return reference - 1 <= symbolCount;
@@ -591,7 +574,7 @@ private:
         // word and are made together.
         const auto attributeRun = [&](uint32_t parent, uint32_t* places, size_t limit)
                                       __attribute__((always_inline)) -> size_t {
-            const TNativeXml::TAttributeBase base = attributeBase(parent);
+            const TNativeXml::TAttributeBase base = TNativeXml::AttributeBase(parent, constants);
             const unsigned char* q = p;
             std::byte* out = slot;
             uint32_t* place = places;
@@ -611,14 +594,14 @@ private:
                     placeEnd - place >= 2) {
 #if defined(__SSE2__)
                     const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(w)), zero);
-                    TNativeXml::PutAttributeRecord(out, base, _mm_unpacklo_epi16(words, zero), bias);
+                    TNativeXml::PutAttributeRecord(out, base, _mm_unpacklo_epi16(words, zero), constants);
                     TNativeXml::PutAttributeRecord(out + hv::NodeStore::NodeSize, base,
-                                                   _mm_unpackhi_epi16(words, zero), bias);
+                                                   _mm_unpackhi_epi16(words, zero), constants);
 #else
                     TNativeXml::PutAttribute(out, base, ((w >> 8) & 0xFF) - 1, ((w >> 16) & 0xFF) - 1,
-                                             static_cast<uint8_t>(w >> 24));
+                                             static_cast<uint8_t>(w >> 24), constants);
                     TNativeXml::PutAttribute(out + hv::NodeStore::NodeSize, base, ((w >> 40) & 0xFF) - 1,
-                                             ((w >> 48) & 0xFF) - 1, static_cast<uint8_t>(w >> 56));
+                                             ((w >> 48) & 0xFF) - 1, static_cast<uint8_t>(w >> 56), constants);
 #endif
                     std::memcpy(place, &twoIndexes, sizeof twoIndexes);
                     twoIndexes += 0x0000000200000002u;
@@ -636,9 +619,9 @@ private:
                     TNativeXml::PutAttributeRecord(
                         out, base,
                         _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(w)), zero), zero),
-                        bias);
+                        constants);
 #else
-                    TNativeXml::PutAttribute(out, base, name - 1, value - 1, static_cast<uint8_t>(w >> 24));
+                    TNativeXml::PutAttribute(out, base, name - 1, value - 1, static_cast<uint8_t>(w >> 24), constants);
 #endif
                     q += 4;
                 } else if ((w & 0x80808080FFu) == (0x800000u | AttributeKind)) {
@@ -647,7 +630,7 @@ private:
                         (static_cast<uint32_t>(w >> 16) & 0x7F) | (static_cast<uint32_t>(w >> 17) & 0x3F80);
                     if (!((WideTable ? name != 0 : known(name)) && known(value)))
                         break;
-                    putAttribute(out, base, name - 1, value - 1, static_cast<uint8_t>(w >> 32));
+                    TNativeXml::PutAttribute(out, base, name - 1, value - 1, static_cast<uint8_t>(w >> 32), constants);
                     q += 5;
                 } else {
                     break;
@@ -734,7 +717,8 @@ private:
                                                                              length, q[0]))
                                     : value - 1;
                             children[topPlace++] = index++;
-                            putAttribute(slot, attributeBase(topIndex), name - 1, valueID, *quote);
+                            TNativeXml::PutAttribute(slot, TNativeXml::AttributeBase(topIndex, constants), name - 1,
+                                                     valueID, *quote, constants);
                             slot += hv::NodeStore::NodeSize;
                             p = quote + 1;
                             --topLeft;
@@ -823,10 +807,25 @@ private:
         const auto* const end = start + Data.size();
         // A record takes four bytes or more in real documents; the list grows should it need to.
         const TNativeXml::TBuildCursor first = doc.BeginBuild(std::min(Remaining() / 4, MaxNodes));
-        TStream s{start,           &doc.Symbols(), start + Pos,  first.Slot,    first.Index,
-                  first.Room,      first.Children, first.ChildUsed, first.ChildRoom, below.get(),
-                  0,               0,              TNativeXml::NoParent, 0,       0,
-                  doc.Symbols().Count(), this,     0,              ProgressStep};
+        TStream s{.Start = start,
+                  .Symbols = &doc.Symbols(),
+                  .P = start + Pos,
+                  .Slot = first.Slot,
+                  .NextIndex = first.Index,
+                  .Room = first.Room,
+                  .Children = first.Children,
+                  .ChildUsed = first.ChildUsed,
+                  .ChildRoom = first.ChildRoom,
+                  .Below = below.get(),
+                  .Depth = 0,
+                  .Pending = 0,
+                  .TopIndex = TNativeXml::NoParent,
+                  .TopPlace = 0,
+                  .TopLeft = 0,
+                  .SymbolCount = doc.Symbols().Count(),
+                  .Reader = this,
+                  .Made = 0,
+                  .NextProgress = ProgressStep};
         const auto cursor = [&]() -> TNativeXml::TBuildCursor {
             return {s.Slot, s.NextIndex, s.Room, s.Children, s.ChildUsed, s.ChildRoom};
         };

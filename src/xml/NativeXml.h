@@ -359,6 +359,25 @@ public:
     {
         return new (slot) TXmlNode(kind, parent, 0, 0, 0);
     }
+    // What every attribute node has in common. A reader makes it once and hands it to the
+    // functions below; under SSE2 these are the constant parts of a node's two wide stores, which
+    // the reader can then keep in registers.
+    struct TAttributeConstants {
+#if defined(__SSE2__)
+        __m128i KindField;   // NodeKind Attribute in its place in the upper half
+        __m128i Tail;        // DirectNodeCount 0 and ValueIndex -1 behind the IDs
+        __m128i Bias;        // [name, value, kind, kind] - Bias gives the IDs, 0 and -1
+#endif
+    };
+    [[gnu::always_inline]] static TAttributeConstants AttributeConstants()
+    {
+#if defined(__SSE2__)
+        constexpr int kind = static_cast<int>(TsdNodeKind::Attribute);
+        return {_mm_cvtsi32_si128(kind << 16), _mm_set_epi32(-1, 0, 0, 0), _mm_set_epi32(kind + 1, kind, 1, 1)};
+#else
+        return {};
+#endif
+    }
     // What the attributes under one parent have in common, made once for a run of them.
     struct TAttributeBase {
 #if defined(__SSE2__)
@@ -367,60 +386,37 @@ public:
         uint32_t Parent;
 #endif
     };
-    [[gnu::always_inline]] static TAttributeBase AttributeBase(uint32_t parent)
+    [[gnu::always_inline]] static TAttributeBase AttributeBase(uint32_t parent, const TAttributeConstants& constants)
     {
 #if defined(__SSE2__)
-        return AttributeBase(parent, AttributeKindField());
+        return {_mm_or_si128(constants.KindField, _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(parent)), 4))};
 #else
+        (void)constants;
         return {parent};
 #endif
     }
-#if defined(__SSE2__)
-    // The node kind in its place in the upper half of a node.
-    [[gnu::always_inline]] static __m128i AttributeKindField()
-    {
-        return _mm_cvtsi32_si128(static_cast<int>(uint32_t{static_cast<uint8_t>(TsdNodeKind::Attribute)} << 16));
-    }
-    [[gnu::always_inline]] static TAttributeBase AttributeBase(uint32_t parent, __m128i kindField)
-    {
-        return {_mm_or_si128(kindField, _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(parent)), 4))};
-    }
-#endif
     [[gnu::always_inline]] static void PutAttribute(std::byte* slot, const TAttributeBase& base, uint32_t nameID,
-                                                    uint32_t valueID, uint8_t quote)
+                                                    uint32_t valueID, uint8_t quote,
+                                                    const TAttributeConstants& constants)
     {
 #if defined(__SSE2__)
-        PutAttribute(slot, base, nameID, valueID, quote, AttributeTail());
+        const __m128i ids = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(nameID)),
+                                               _mm_cvtsi32_si128(static_cast<int>(valueID)));
+        new (slot) TXmlNode(_mm_or_si128(ids, constants.Tail), _mm_or_si128(base.High, _mm_cvtsi32_si128(quote)));
 #else
+        (void)constants;
         new (slot) TXmlNode(TsdNodeKind::Attribute, base.Parent, nameID, valueID, quote);
 #endif
     }
-#if defined(__SSE2__)
-    // DirectNodeCount 0 and ValueIndex -1 behind the IDs.
-    [[gnu::always_inline]] static __m128i AttributeTail() { return _mm_set_epi32(-1, 0, 0, 0); }
-    [[gnu::always_inline]] static void PutAttribute(std::byte* slot, const TAttributeBase& base, uint32_t nameID,
-                                                    uint32_t valueID, uint8_t quote, __m128i tail)
-    {
-        const __m128i ids = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(nameID)),
-                                               _mm_cvtsi32_si128(static_cast<int>(valueID)));
-        new (slot) TXmlNode(_mm_or_si128(ids, tail), _mm_or_si128(base.High, _mm_cvtsi32_si128(quote)));
-    }
-#endif
 #if defined(__SSE2__)
     // An attribute from the four numbers of its record widened to 32 bits in their order: the
     // kind (which must be the attribute's), the name and value IDs plus one, the quote style
     // (below 256). A reader decoding records several at a time never takes them apart.
     [[gnu::always_inline]] static void PutAttributeRecord(std::byte* slot, const TAttributeBase& base,
-                                                          __m128i record, __m128i bias = AttributeRecordBias())
+                                                          __m128i record, const TAttributeConstants& constants)
     {
-        const __m128i low = _mm_sub_epi32(_mm_shuffle_epi32(record, _MM_SHUFFLE(0, 0, 2, 1)), bias);
+        const __m128i low = _mm_sub_epi32(_mm_shuffle_epi32(record, _MM_SHUFFLE(0, 0, 2, 1)), constants.Bias);
         new (slot) TXmlNode(low, _mm_or_si128(base.High, _mm_srli_si128(record, 12)));
-    }
-    // [name, value, kind, kind] - [1, 1, 1, 2] gives the IDs, DirectNodeCount 0 and ValueIndex -1.
-    [[gnu::always_inline]] static __m128i AttributeRecordBias()
-    {
-        return _mm_set_epi32(static_cast<int>(TsdNodeKind::Attribute) + 1, static_cast<int>(TsdNodeKind::Attribute),
-                             1, 1);
     }
 #endif
     // A container whose children are laid out whole at childBase (childCount of them).
