@@ -164,14 +164,14 @@ enum TSealPhase : int16_t {
 class TPultCell : public TPointedObject {
 public:
     static constexpr int LayerCount = 5;
+    static constexpr int16_t FirstCapBlock = 70;
+    static constexpr int16_t LastRegisterCapBlock = 72;
+    static constexpr int16_t LastCapBlock = 78;
 
     // Cells come from the objects' own areas too (see ObjectArena.h): the view asks every cell on
     // every tick, and those read as the document lists them lie side by side there.
     static void* operator new(std::size_t size) { return hv::AllocateObject(size); }
     static void operator delete(void* block, std::size_t size) noexcept { hv::FreeObject(block, size); }
-    static constexpr int16_t FirstCapBlock = 70;
-    static constexpr int16_t LastRegisterCapBlock = 72;
-    static constexpr int16_t LastCapBlock = 78;
 
     void LoadFromXml(const TXmlNode& node) override;
     void SaveToXml(TXmlNode& node) const override;

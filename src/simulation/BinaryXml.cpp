@@ -336,7 +336,7 @@ public:
     void ReadPayload(TNativeXml& doc)
     {
         ReadTable(doc);
-        Progress();
+        ProgressAt(Pos);
         ReadNodeStream(doc);
         if (Pos != Data.size())
             Fail("data after the end record at position " + Where());
@@ -399,11 +399,6 @@ public:
     }
 
 private:
-    void Progress() const
-    {
-        if (Listener.OnProgress)
-            Listener.OnProgress(Base + Pos);
-    }
     [[gnu::noinline, gnu::cold]] void ProgressAt(size_t position) const
     {
         if (Listener.OnProgress)
@@ -894,7 +889,7 @@ private:
         const auto counted = [&] {
             if (++s.Made == s.NextProgress) {
                 sync();
-                Progress();
+                ProgressAt(Pos);
                 s.NextProgress += ProgressStep;
             }
         };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -532,6 +533,22 @@ void ExpectRefusedAndKept(const std::string& bytes, const char* what, const char
     EXPECT_EQ(Describe(*doc), before) << what;
 }
 
+// Three children of an element, a damaged record among them, with the refusal it must bring.
+struct TDamagedChildren {
+    const char* What;
+    const char* Children;
+    const char* Message;
+};
+
+// Each case's children are read after head (the header, the table and the root's own record)
+// and before good (the root's other children), and are refused as the damaged record is alone.
+void ExpectEachRefusedAmidGoodOnes(const std::string& head, const std::string& good,
+                                   std::initializer_list<TDamagedChildren> cases)
+{
+    for (const TDamagedChildren& c : cases)
+        ExpectRefusedAndKept(head + Hex(c.Children) + good + Hex("10"), c.What, c.Message);
+}
+
 }  // namespace
 
 // Damaged records inside an element with more records behind them: refused as they are on their
@@ -540,12 +557,8 @@ TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefused)
 {
     const std::string table = Hex("02 00 01 41 00 01 42");   // "A" is reference 2, "B" 3
     const std::string good = Hex("01 02 03 00 01 03 02 00 01 02 03 00");
-    struct TCase {
-        const char* What;
-        const char* Children;   // the root's three children, the damaged one among them
-        const char* Message;
-    };
-    const TCase cases[] = {
+    // The root's three children, the damaged one among them.
+    ExpectEachRefusedAmidGoodOnes(NoneHeader + table + Hex("00 03 00 00 02 00"), good, {
         {"inline value past the end", "01 02 03 00 01 02 03 00 01 02 00 00 7F 41 41 41", "unexpected end of data"},
         {"element name beyond the table", "00 00 00 00 09 00 01 02 03 00 01 02 03 00", "string ID not found: 8"},
         {"two-byte value beyond the table", "01 02 03 00 01 02 81 01 00 01 02 03 00", "string ID not found: 128"},
@@ -564,11 +577,7 @@ TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefused)
         {"style past a byte", "01 02 03 80 04 01 02 03 00 01 02 03 00", "style value out of range"},
         {"end record before the last child", "01 02 03 00 01 02 03 00 10 01 02 03 00 01 02 03 00",
          "end record inside the unfinished element «A»"},
-    };
-    for (const TCase& c : cases) {
-        const std::string bytes = NoneHeader + table + Hex("00 03 00 00 02 00") + Hex(c.Children) + good + Hex("10");
-        ExpectRefusedAndKept(bytes, c.What, c.Message);
-    }
+    });
 }
 
 namespace {
@@ -599,12 +608,8 @@ std::string LargeTable(int count = 200)
 TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefusedUnderALargeTable)
 {
     const std::string good = Hex("01 02 03 00 01 04 05 00 01 02 03 00");
-    struct TCase {
-        const char* What;
-        const char* Children;   // three of the root's six children, the damaged one among them
-        const char* Message;
-    };
-    const TCase cases[] = {
+    // Three of the root's six children, the damaged one among them.
+    ExpectEachRefusedAmidGoodOnes(NoneHeader + LargeTable() + Hex("00 06 00 00 02 00"), good, {
         {"inline value past the end behind a plain record", "01 02 03 00 01 02 00 00 7F 41 41 41",
          "unexpected end of data"},
         {"inline name past the end", "01 00 00 7F 41 41 41 01 02 03 00 01 02 03 00", "unexpected end of data"},
@@ -619,11 +624,7 @@ TEST(BinaryXmlRead, DamagedRecordsAmidGoodOnesAreRefusedUnderALargeTable)
          "style value out of range"},
         {"child element's children beyond the data", "00 7F 01 00 02 00 01 02 03 00 01 02 03 00",
          "beyond the end of the data"},
-    };
-    for (const TCase& c : cases) {
-        const std::string bytes = NoneHeader + LargeTable() + Hex("00 06 00 00 02 00") + Hex(c.Children) + good + Hex("10");
-        ExpectRefusedAndKept(bytes, c.What, c.Message);
-    }
+    });
 }
 
 // The largest one-byte reference names the table's last symbol only once the table holds 126.
@@ -662,7 +663,8 @@ TEST(BinaryXmlRead, ChildrenReadAsTheyStandWhateverTheDirectCountSays)
          element("y1", 0, 1) + attribute("y1", "y2", 2) + attribute("y3", "y4", 2)},
         {"more counted than there are", "00 03 03 00 02 00 01 02 03 00 00 00 00 00 04 00 01 06 07 00",
          element("y1", 3, 1) + attribute("y1", "y2", 2) + element("y3", 0, 2) + attribute("y5", "y6", 2)},
-        {"an attribute behind a child element", "00 03 02 00 02 00 01 02 03 00 00 01 01 00 04 00 01 08 09 00 01 06 07 00",
+        {"an attribute behind a child element",
+         "00 03 02 00 02 00 01 02 03 00 00 01 01 00 04 00 01 08 09 00 01 06 07 00",
          element("y1", 2, 1) + attribute("y1", "y2", 2) + element("y3", 1, 2) + attribute("y7", "y8", 3) +
              attribute("y5", "y6", 2)},
         {"a value used once between plain ones", "00 03 03 00 02 00 01 02 03 00 01 04 00 00 02 7A 7A 00 01 06 07 00",
