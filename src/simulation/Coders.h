@@ -37,6 +37,9 @@ std::string ProgramKeyText();
 std::string AesEcbEncode(std::string_view source, const TAesKey& key);
 std::string AesEcbDecode(std::string_view source, const TAesKey& key);
 
+// The Adler-32 sum of data continued from sum (1 for a new one), as a zlib stream checks it.
+uint32_t Adler32(uint32_t sum, std::string_view data);
+
 // One zlib stream at level 9 (window 15 bits, memory level 8, default strategy).
 std::string ZlibCompress(std::string_view source);
 // Exactly plainSize bytes inflated from the stream at the start of source. What follows the

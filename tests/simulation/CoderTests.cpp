@@ -8,6 +8,8 @@
 
 #include "simulation/Coders.h"
 
+#include <zlib.h>
+
 namespace {
 
 const std::string KeyA = "00112233445566778899AABBCCDDEEFF";
@@ -174,6 +176,17 @@ TEST(Aesz, DamagedOrMismatchedDataIsRefused)
     // A byte that is not filling after the stream, enciphered with the right key.
     const std::string withJunk = hv::AesEcbEncode(compressed + "\x01", key);
     const std::string longJunk = hv::AesEcbEncode(compressed + std::string(16, '\0'), key);
+    const auto ZlibDecode = [&](const std::string& stream) {
+        std::string out, name;
+        hv::ZlibCoderDecode(stream, out, name, size);
+    };
+    // The stream with its two header bytes replaced; the check bits are made to fit the first
+    // five bits of the flags unless they are meant to be wrong.
+    const auto WithHeader = [&](int method, int flags) {
+        if ((flags & 0x1F) == 0)
+            flags |= 31 - (method << 8 | flags) % 31;
+        return Bytes({method, flags}) + compressed.substr(2);
+    };
 
     struct TCase {
         const char* What;
@@ -195,6 +208,22 @@ TEST(Aesz, DamagedOrMismatchedDataIsRefused)
              hv::ZlibCoderDecode(compressed + std::string(1, '\0'), out, name, size);
          },
          "data after the end"},
+        {"zlib stream with a bad header check", [&] { ZlibDecode(WithHeader(0x78, 0xDB)); }, "incorrect header check"},
+        {"zlib stream of another method", [&] { ZlibDecode(WithHeader(0x79, 0xC0)); }, "unknown compression method"},
+        {"zlib stream with a window over 32 KB", [&] { ZlibDecode(WithHeader(0x88, 0xC0)); }, "invalid window size"},
+        {"zlib stream with a preset dictionary", [&] { ZlibDecode(WithHeader(0x78, 0xE0)); }, "preset dictionary"},
+        {"zlib stream of one byte", [&] { ZlibDecode(compressed.substr(0, 1)); }, "no header"},
+        {"zlib stream cut inside the data", [&] { ZlibDecode(compressed.substr(0, compressed.size() / 2)); },
+         "decompression failed"},
+        {"zlib stream cut inside its sum", [&] { ZlibDecode(compressed.substr(0, compressed.size() - 2)); },
+         "check sum is cut short"},
+        {"zlib stream with a wrong sum",
+         [&] {
+             std::string damaged = compressed;
+             damaged.back() ^= 0x01;
+             ZlibDecode(damaged);
+         },
+         "incorrect data check"},
         {"zlib stream damaged",
          [&] {
              std::string damaged = compressed;
@@ -208,6 +237,27 @@ TEST(Aesz, DamagedOrMismatchedDataIsRefused)
         const auto message = ErrorOf(c.Call);
         ASSERT_TRUE(message) << c.What;
         EXPECT_NE(message->find(c.Message), std::string::npos) << c.What << ": " << *message;
+    }
+}
+
+// The sum is worked out in blocks of 64-byte units; the lengths straddle a unit and a block, and
+// bytes of 0xFF are the largest lanes the block sizes must hold.
+TEST(Adler32, AgreesWithZlibOnEveryLengthStartAndContent)
+{
+    const std::string random = RandomBytes(70000, 7);
+    const std::string full(70000, '\xFF');
+    const size_t lengths[] = {0, 1, 63, 64, 65, 127, 5503, 5504, 5505, 5567, 5568, 11008, 11073, 69990};
+    for (const std::string* content : {&random, &full}) {
+        for (const size_t start : {0, 1, 7}) {
+            for (const size_t length : lengths) {
+                const std::string_view data = std::string_view(*content).substr(start, length);
+                const auto expected = adler32_z(1, reinterpret_cast<const Bytef*>(data.data()), data.size());
+                EXPECT_EQ(hv::Adler32(1, data), expected) << length << " from " << start;
+                // Continued from a sum that is not the first one.
+                const size_t half = length / 2;
+                EXPECT_EQ(hv::Adler32(hv::Adler32(1, data.substr(0, half)), data.substr(half)), expected) << length;
+            }
+        }
     }
 }
 
