@@ -141,6 +141,9 @@ __attribute__((target("avx2"))) uint32_t Adler32Avx2(uint32_t sum, std::string_v
 // time it costs a tenth of that.
 uint32_t Adler32(uint32_t sum, std::string_view data)
 {
+    // zlib answers 1 for a null buffer whatever the sum; nothing added leaves the sum as it is.
+    if (data.empty())
+        return sum;
 #if HV_ADLER_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)

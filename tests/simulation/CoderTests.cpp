@@ -259,6 +259,8 @@ TEST(Adler32, AgreesWithZlibOnEveryLengthStartAndContent)
             }
         }
     }
+    // Nothing added, even from no buffer at all, leaves a sum as it is.
+    EXPECT_EQ(hv::Adler32(0x12345678, std::string_view()), 0x12345678u);
 }
 
 TEST(KeyText, SpellingsOfOneKeyGiveOneKeyAndBadOnesAreRefused)
