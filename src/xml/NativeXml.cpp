@@ -5,10 +5,16 @@
 #include <cstddef>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
+#include <unordered_map>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 #include "core/Cp1251.h"
 #include "core/DateTime.h"
@@ -202,41 +208,91 @@ static_assert(std::is_trivially_destructible_v<TXmlNode>, "nodes are freed with 
 
 namespace {
 
-// Blocks of freed documents wait here for the next document, up to a bound: documents are made
-// and freed again and again (every open and every save), and memory the process already holds
-// costs nothing to fill, while fresh memory costs a page fault every four kilobytes.
+// Blocks are cut from arenas of 2 MB, each offered to the kernel as one huge page: a large
+// document's nodes then take one address translation per 2 MB instead of one per 4 KB, which
+// is a good part of what building them costs. Blocks of freed documents wait here for the next
+// document (documents are made and freed again and again, at every open and every save), and
+// memory the process already holds costs nothing to fill. Beyond a bound, arenas whose blocks
+// have all come back are given back whole; an arena partly in use stays.
 class TBlockCache {
 public:
-    static constexpr size_t MaxBlocks = (size_t{32} << 20) / ChunkBytes;
+    static constexpr size_t ArenaBytes = size_t{2} << 20;
+    static constexpr size_t ArenaBlocks = ArenaBytes / ChunkBytes;
+    static constexpr size_t MaxFreeBlocks = (size_t{32} << 20) / ChunkBytes;
 
     void* Take()
     {
-        {
-            const std::lock_guard<std::mutex> lock(Mutex);
-            if (!Blocks.empty()) {
-                void* block = Blocks.back();
-                Blocks.pop_back();
-                return block;
-            }
-        }
-        return ::operator new(ChunkBytes, std::align_val_t{ChunkBytes});
+        const std::lock_guard<std::mutex> lock(Mutex);
+        if (Free.empty())
+            AddArena();
+        std::byte* block = Free.back();
+        Free.pop_back();
+        --FreeInArena.find(ArenaOf(block))->second;
+        return block;
     }
 
-    void Give(void* block)
+    // Never throws: the list has room for every block of every arena, and every arena its count.
+    void Give(void* given) noexcept
     {
-        {
-            const std::lock_guard<std::mutex> lock(Mutex);
-            if (Blocks.size() < MaxBlocks) {
-                Blocks.push_back(block);
-                return;
+        const std::lock_guard<std::mutex> lock(Mutex);
+        auto* block = static_cast<std::byte*>(given);
+        Free.push_back(block);
+        ++FreeInArena.find(ArenaOf(block))->second;
+        for (auto it = FreeInArena.begin(); Free.size() > MaxFreeBlocks && it != FreeInArena.end();) {
+            if (it->second < ArenaBlocks) {
+                ++it;
+                continue;
             }
+            std::byte* arena = it->first;
+            Free.erase(std::remove_if(Free.begin(), Free.end(), [&](std::byte* b) { return ArenaOf(b) == arena; }),
+                       Free.end());
+            std::free(arena);
+            it = FreeInArena.erase(it);
         }
-        ::operator delete(block, std::align_val_t{ChunkBytes});
+    }
+
+    size_t FreeBytes()
+    {
+        const std::lock_guard<std::mutex> lock(Mutex);
+        return Free.size() * ChunkBytes;
+    }
+
+    size_t HeldBytes()
+    {
+        const std::lock_guard<std::mutex> lock(Mutex);
+        return FreeInArena.size() * ArenaBytes;
     }
 
 private:
+    static std::byte* ArenaOf(const std::byte* block)
+    {
+        return reinterpret_cast<std::byte*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{ArenaBytes} - 1));
+    }
+
+    void AddArena()
+    {
+        Free.reserve((FreeInArena.size() + 1) * ArenaBlocks);
+        auto* arena = static_cast<std::byte*>(std::aligned_alloc(ArenaBytes, ArenaBytes));
+        if (!arena)
+            throw std::bad_alloc();
+        try {
+            FreeInArena.emplace(arena, ArenaBlocks);
+        } catch (...) {
+            std::free(arena);
+            throw;
+        }
+#ifdef MADV_HUGEPAGE
+        // Only advice: where the kernel has no huge page to give, the arena has small ones.
+        madvise(arena, ArenaBytes, MADV_HUGEPAGE);
+#endif
+        // The first block taken is the arena's first, so a document fills its arena upwards.
+        for (size_t i = ArenaBlocks; i-- > 0;)
+            Free.push_back(arena + i * ChunkBytes);
+    }
+
     std::mutex Mutex;
-    std::vector<void*> Blocks;
+    std::vector<std::byte*> Free;
+    std::unordered_map<std::byte*, size_t> FreeInArena;   // by arena: how many of its blocks wait
 };
 
 // Never destroyed: documents that outlive main (statics of their own) still give blocks back.
@@ -249,6 +305,10 @@ TBlockCache& BlockCache()
 }  // namespace
 
 void TNativeXml::TChunkFree::operator()(TsdNodeChunk* chunk) const { BlockCache().Give(chunk); }
+
+size_t TNativeXml::NodeStoreFreeBytes() { return BlockCache().FreeBytes(); }
+
+size_t TNativeXml::NodeStoreHeldBytes() { return BlockCache().HeldBytes(); }
 
 TNativeXml& TXmlNode::Document() const { return *ChunkOf(this)->Doc; }
 

@@ -435,6 +435,10 @@ public:
     }
     // Every node made so far, in the order made.
     size_t TotalNodeCount() const { return Made; }
+    // The memory of all documents' node stores: what waits for the next document, and all
+    // that the process holds for them, in use or waiting.
+    static size_t NodeStoreFreeBytes();
+    static size_t NodeStoreHeldBytes();
 
     // Empties the document: no symbols, no nodes.
     void Clear();

@@ -222,3 +222,32 @@ TEST(NativeXml, NodesKeepTheirPlaceParentAndDocumentAcrossManyBlocks)
         EXPECT_EQ(list.Nodes(3003), nullptr);
     }
 }
+
+TEST(NativeXml, FreedNodeStoresAreKeptUpToABoundAndNeverWhileInUse)
+{
+    constexpr size_t Bound = size_t{32} << 20;
+    constexpr size_t Arena = size_t{2} << 20;
+    // One block each, and far more of them than may wait for reuse.
+    std::vector<std::unique_ptr<TNativeXml>> docs;
+    for (int i = 0; i < 1600; ++i) {
+        docs.push_back(TNativeXml::CreateForSaving("Game"));
+        docs.back()->Root()->WriteAttributeInteger("N", i);
+    }
+    const size_t held = TNativeXml::NodeStoreHeldBytes();
+    EXPECT_GE(held, 1600 * (size_t{64} << 10));
+    // Every 32nd document stays, so every arena keeps a block in use and none can go.
+    for (size_t i = 0; i < docs.size(); ++i)
+        if (i % 32 != 0)
+            docs[i].reset();
+    EXPECT_EQ(TNativeXml::NodeStoreHeldBytes(), held);
+    for (size_t i = 0; i < docs.size(); i += 32)
+        EXPECT_EQ(docs[i]->Root()->ReadAttributeInteger("N", -1), static_cast<int64_t>(i));
+    // With the last ones gone, what waits falls to the bound and the rest is given back.
+    docs.clear();
+    EXPECT_LE(TNativeXml::NodeStoreFreeBytes(), Bound);
+    EXPECT_LE(TNativeXml::NodeStoreHeldBytes(), Bound + Arena);
+    // A new document takes what waits.
+    auto again = TNativeXml::CreateForSaving("Game");
+    again->Root()->WriteAttributeInteger("N", 7);
+    EXPECT_EQ(again->Root()->ReadAttributeInteger("N", -1), 7);
+}
