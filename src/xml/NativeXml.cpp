@@ -210,7 +210,7 @@ namespace {
 
 // Blocks are cut from arenas of 2 MB, each offered to the kernel as one huge page: a large
 // document's nodes then take one address translation per 2 MB instead of one per 4 KB, which
-// is a good part of what building them costs. Blocks of freed documents wait here for the next
+// makes building them measurably cheaper. Blocks of freed documents wait here for the next
 // document (documents are made and freed again and again, at every open and every save), and
 // memory the process already holds costs nothing to fill. Beyond a bound, arenas whose blocks
 // have all come back are given back whole; an arena partly in use stays.
