@@ -123,6 +123,29 @@ std::unique_ptr<TNativeXml> ReadBack(std::string_view bytes, uint8_t coderKind =
     return doc;
 }
 
+// The bytes are refused with a message holding that text, reported as a failure, and the
+// document read into is left as it was, its symbols too.
+void ExpectRefusedAndKept(const std::string& bytes, const char* what, const char* message,
+                          uint8_t coderKind = TsdCoderKind::None)
+{
+    auto doc = MakeRichDocument();
+    const std::string before = Describe(*doc);
+    const uint32_t symbolsBefore = doc->Symbols().Count();
+    std::vector<TReport> reports;
+    Listen(*doc, reports);
+    doc->SetCoderKind(coderKind);
+    doc->KeyText = TestKey;
+    try {
+        hv::ReadBinaryData(*doc, bytes);
+        ADD_FAILURE() << what << ": read without an error";
+    } catch (const ELoadError& e) {
+        EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << what << ": " << e.what();
+        EXPECT_TRUE(Reported(reports, TsdWarnStyle::Fail, e.what())) << what;
+    }
+    EXPECT_EQ(Describe(*doc), before) << what;
+    EXPECT_EQ(doc->Symbols().Count(), symbolsBefore) << what;
+}
+
 }  // namespace
 
 // --- the format's own byte vectors ---
@@ -375,24 +398,8 @@ TEST(BinaryXmlRead, DamagedDataIsRefusedWithItsReportAndTheDocumentKept)
          TsdCoderKind::None, "unexpected end of data"},
         {"nested too deep", deep, TsdCoderKind::None, "nested deeper than"},
     };
-    for (const TCase& c : cases) {
-        auto doc = MakeRichDocument();
-        const std::string before = Describe(*doc);
-        const uint32_t symbolsBefore = doc->Symbols().Count();
-        std::vector<TReport> reports;
-        Listen(*doc, reports);
-        doc->SetCoderKind(c.CoderKind);
-        doc->KeyText = TestKey;
-        try {
-            hv::ReadBinaryData(*doc, c.Bytes);
-            ADD_FAILURE() << c.What << ": read without an error";
-        } catch (const ELoadError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.What << ": " << e.what();
-            EXPECT_TRUE(Reported(reports, TsdWarnStyle::Fail, e.what())) << c.What;
-        }
-        EXPECT_EQ(Describe(*doc), before) << c.What;
-        EXPECT_EQ(doc->Symbols().Count(), symbolsBefore) << c.What;
-    }
+    for (const TCase& c : cases)
+        ExpectRefusedAndKept(c.Bytes, c.What, c.Message, c.CoderKind);
 }
 
 TEST(BinaryXmlRead, DuplicateSymbolIsReportedAndReadingGoesOn)
@@ -513,25 +520,7 @@ TEST(BinaryXmlRead, LongFormsOfSmallNumbersAmidPlainRecordsReadAsTheirValue)
     }
 }
 
-// The bytes are refused with a message holding that text, reported as a failure, and the
-// document read into is left as it was.
 namespace {
-
-void ExpectRefusedAndKept(const std::string& bytes, const char* what, const char* message)
-{
-    std::vector<TReport> reports;
-    auto doc = MakeRichDocument();
-    const std::string before = Describe(*doc);
-    Listen(*doc, reports);
-    try {
-        hv::ReadBinaryData(*doc, bytes);
-        ADD_FAILURE() << what << ": read without an error";
-    } catch (const ELoadError& e) {
-        EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << what << ": " << e.what();
-        EXPECT_TRUE(Reported(reports, TsdWarnStyle::Fail, e.what())) << what;
-    }
-    EXPECT_EQ(Describe(*doc), before) << what;
-}
 
 // Three children of an element, a damaged record among them, with the refusal it must bring.
 struct TDamagedChildren {
